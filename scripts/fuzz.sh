@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build tree for the given number of seconds,
+# seeded from fuzz/corpus/<target> when present.
+set -euo pipefail
+tree=$1; seconds=$2
+here=$(cd "$(dirname "$0")/.." && pwd)
+found=0
+for t in "$tree"/fuzz_*; do
+  [ -x "$t" ] || continue
+  found=1
+  name=$(basename "$t")
+  work="$tree/corpus-$name"; mkdir -p "$work"
+  seeds=()
+  [ -d "$here/fuzz/corpus/$name" ] && seeds+=("$here/fuzz/corpus/$name")
+  echo "fuzz: $name for ${seconds}s"
+  "$t" -max_total_time="$seconds" -print_final_stats=1 "$work" "${seeds[@]}"
+done
+[ $found = 1 ] || echo "fuzz: no fuzz targets"

@@ -1,0 +1,12 @@
+#include "app/strings.h"
+
+#include "string_table.h"
+
+namespace easelry {
+
+std::string builtinText(int id) {
+    const char* s = builtinString(id);
+    return s ? std::string(s) : std::string();
+}
+
+}  // namespace easelry
