@@ -1,0 +1,230 @@
+#include "formats/icon_file.h"
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace easelry {
+namespace {
+
+uint16_t getLe16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t getLe32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+void putLe16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void putLe32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+// Rows of XOR and AND bits are padded to whole 32-bit words.
+uint64_t rowStride(uint64_t bitsPerPixel, uint64_t width) { return (bitsPerPixel * width + 31) / 32 * 4; }
+
+bool isIndexedDepth(uint32_t bits) { return bits == 1 || bits == 4 || bits == 8; }
+bool isKnownDepth(uint32_t bits) { return isIndexedDepth(bits) || bits == 24 || bits == 32; }
+
+// Header field offsets.
+constexpr size_t kHdrWidth = 4;
+constexpr size_t kHdrHeight = 8;
+constexpr size_t kHdrPlanes = 12;
+constexpr size_t kHdrBitCount = 14;
+constexpr size_t kHdrCompression = 16;
+constexpr size_t kHdrSizeImage = 20;
+constexpr size_t kHdrClrUsed = 32;
+
+// Resizes without letting an exhausted heap escape as an exception.
+bool tryResize(std::vector<uint8_t>& v, size_t n) {
+    try {
+        v.assign(n, 0);
+    } catch (const std::bad_alloc&) {
+        v.clear();
+        return false;
+    } catch (const std::length_error&) {
+        v.clear();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool measurePackedDib(std::span<const uint8_t> dib, PackedDibLayout& layout) {
+    layout = PackedDibLayout{};
+    if (dib.size() < kBitmapInfoHeaderSize) return false;
+    const uint8_t* h = dib.data();
+    if (getLe32(h) != kBitmapInfoHeaderSize) return false;
+    const int32_t width = int32_t(getLe32(h + kHdrWidth));
+    const int32_t height = int32_t(getLe32(h + kHdrHeight));
+    if (width < 1 || width > kMaxDibSide || height < 1 || height > kMaxDibSide) return false;
+    if (getLe16(h + kHdrPlanes) != 1) return false;
+    const uint32_t bits = getLe16(h + kHdrBitCount);
+    if (!isKnownDepth(bits)) return false;
+    if (getLe32(h + kHdrCompression) != 0) return false;
+
+    uint32_t entries = getLe32(h + kHdrClrUsed);
+    if (entries == 0) entries = isIndexedDepth(bits) ? (1u << bits) : 0;
+    const uint32_t maxEntries = isIndexedDepth(bits) ? (1u << bits) : 256u;
+    if (entries > maxEntries) return false;
+
+    PackedDibLayout l;
+    l.width = width;
+    l.height = height;
+    l.bitCount = uint16_t(bits);
+    l.colorEntries = entries;
+    l.colorTableOffset = kBitmapInfoHeaderSize;
+    l.xorOffset = l.colorTableOffset + 4ull * entries;
+    l.xorSize = rowStride(bits, uint64_t(width)) * uint64_t(height);
+    l.andOffset = l.xorOffset + l.xorSize;
+    l.andStride = rowStride(1, uint64_t(width));
+    l.andSize = l.andStride * uint64_t(height);
+    l.totalSize = l.andOffset + l.andSize;
+    if (l.totalSize > uint64_t(dib.size())) return false;
+    layout = l;
+    return true;
+}
+
+bool encodeIconFile(int resourceType, const std::vector<IconImageRef>& images,
+                    std::vector<uint8_t>& out) {
+    out.clear();
+    if (resourceType != kIconFileType && resourceType != kCursorFileType) return false;
+    if (images.empty() || images.size() > 0xFFFF) return false;
+
+    std::vector<PackedDibLayout> layouts(images.size());
+    uint64_t fileSize = kIconFileHeaderSize + kIconDirEntrySize * uint64_t(images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (!measurePackedDib(images[i].dib, layouts[i])) return false;
+        fileSize += layouts[i].totalSize;
+        if (fileSize > 0xFFFFFFFFull) return false;
+    }
+    if (!tryResize(out, size_t(fileSize))) return false;
+
+    uint8_t* file = out.data();
+    putLe16(file + 0, 0);
+    putLe16(file + 2, uint16_t(resourceType));
+    putLe16(file + 4, uint16_t(images.size()));
+
+    uint64_t offset = kIconFileHeaderSize + kIconDirEntrySize * uint64_t(images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        const PackedDibLayout& l = layouts[i];
+        const uint8_t* src = images[i].dib.data();
+        uint8_t* entry = file + kIconFileHeaderSize + kIconDirEntrySize * i;
+
+        const uint8_t colorCount = l.bitCount == 1 ? 2 : l.bitCount == 4 ? 16 : 0;
+        entry[0] = l.width >= 256 ? 0 : uint8_t(l.width);
+        entry[1] = l.height >= 256 ? 0 : uint8_t(l.height);
+        entry[2] = colorCount;
+        entry[3] = 0;
+        if (resourceType == kCursorFileType) {
+            putLe16(entry + 4, images[i].hotSpotX);
+            putLe16(entry + 6, images[i].hotSpotY);
+        } else if (colorCount == 0) {
+            putLe16(entry + 4, getLe16(src + kHdrPlanes));
+            putLe16(entry + 6, l.bitCount);
+        } else {
+            putLe16(entry + 4, 0);
+            putLe16(entry + 6, 0);
+        }
+        putLe32(entry + 8, uint32_t(l.totalSize));
+        putLe32(entry + 12, uint32_t(offset));
+
+        // The written copy says the stacked height and the size of both parts.
+        uint8_t* image = file + offset;
+        std::memcpy(image, src, size_t(l.totalSize));
+        putLe32(image + kHdrHeight, uint32_t(l.height) * 2u);
+        putLe32(image + kHdrSizeImage, uint32_t(l.xorSize + l.andSize));
+        offset += l.totalSize;
+    }
+    return true;
+}
+
+bool buildPackedDib(const DibPixels& source, std::vector<uint8_t>& out) {
+    out.clear();
+    const int32_t width = source.width;
+    const int32_t height = source.height;
+    const uint32_t bits = source.bitCount > 0 ? uint32_t(source.bitCount) : 0;
+    if (width < 1 || width > kMaxDibSide || height < 1 || height > kMaxDibSide) return false;
+    if (!isKnownDepth(bits)) return false;
+    const uint64_t count = uint64_t(width) * uint64_t(height);
+    if (source.pixels.size() != count) return false;
+    if (!source.mask.empty() && source.mask.size() != count) return false;
+
+    const bool indexed = isIndexedDepth(bits);
+    const uint32_t entries = indexed ? (1u << bits) : 0;
+    if (indexed && (source.palette.empty() || source.palette.size() > entries)) return false;
+
+    const uint64_t xorStride = rowStride(bits, uint64_t(width));
+    const uint64_t xorSize = xorStride * uint64_t(height);
+    const uint64_t andStride = rowStride(1, uint64_t(width));
+    const uint64_t andSize = andStride * uint64_t(height);
+    const uint64_t total = kBitmapInfoHeaderSize + 4ull * entries + xorSize + andSize;
+    if (xorSize > 0xFFFFFFFFull || total > 0xFFFFFFFFull) return false;
+    if (!tryResize(out, size_t(total))) return false;
+
+    uint8_t* h = out.data();
+    putLe32(h, kBitmapInfoHeaderSize);
+    putLe32(h + kHdrWidth, uint32_t(width));
+    putLe32(h + kHdrHeight, uint32_t(height));
+    putLe16(h + kHdrPlanes, 1);
+    putLe16(h + kHdrBitCount, uint16_t(bits));
+    putLe32(h + kHdrSizeImage, uint32_t(xorSize));
+    putLe32(h + kHdrClrUsed, entries);
+
+    // Direct depths take no colour table, whatever the caller passed.
+    uint8_t* table = h + kBitmapInfoHeaderSize;
+    for (size_t i = 0; indexed && i < source.palette.size(); ++i) {
+        const ColorValue c = source.palette[i];
+        table[4 * i + 0] = uint8_t(c >> 16);
+        table[4 * i + 1] = uint8_t(c >> 8);
+        table[4 * i + 2] = uint8_t(c);
+    }
+
+    uint8_t* xorBits = table + 4ull * entries;
+    uint8_t* andBits = xorBits + xorSize;
+    for (int32_t y = 0; y < height; ++y) {
+        // DIB rows run bottom-up.
+        uint8_t* xorRow = xorBits + xorStride * uint64_t(height - 1 - y);
+        uint8_t* andRow = andBits + andStride * uint64_t(height - 1 - y);
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t k = size_t(uint64_t(y) * uint64_t(width) + uint64_t(x));
+            const uint32_t px = source.pixels[k];
+            bool masked = !source.mask.empty() && source.mask[k] != 0;
+            switch (bits) {
+                case 32:
+                    xorRow[4 * x + 0] = uint8_t(px >> 16);
+                    xorRow[4 * x + 1] = uint8_t(px >> 8);
+                    xorRow[4 * x + 2] = uint8_t(px);
+                    xorRow[4 * x + 3] = uint8_t(px >> 24);
+                    masked = (px >> 24) == 0;
+                    break;
+                case 24:
+                    xorRow[3 * x + 0] = uint8_t(px >> 16);
+                    xorRow[3 * x + 1] = uint8_t(px >> 8);
+                    xorRow[3 * x + 2] = uint8_t(px);
+                    break;
+                default: {
+                    const ColorValue rgbOnly = px & 0xFFFFFFu;
+                    size_t index = 0;
+                    while (index < source.palette.size() && (source.palette[index] & 0xFFFFFFu) != rgbOnly)
+                        ++index;
+                    if (index == source.palette.size()) {
+                        out.clear();
+                        return false;
+                    }
+                    const uint32_t bitPos = uint32_t(x) * bits;
+                    const uint32_t shift = 8 - bits - (bitPos & 7);
+                    xorRow[bitPos >> 3] |= uint8_t(index << shift);
+                    break;
+                }
+            }
+            if (masked) andRow[x >> 3] |= uint8_t(0x80u >> (x & 7));
+        }
+    }
+    return true;
+}
+
+}  // namespace easelry

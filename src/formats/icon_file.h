@@ -1,0 +1,105 @@
+#pragma once
+// Icon (.ico) and cursor (.cur) files.
+//
+// Every image is handled as a packed device-independent bitmap, the block the
+// workspace keeps for each image format:
+//   1. a 40-byte bitmap information header whose height is the picture's
+//      height (not doubled) and whose image size is the XOR part's size,
+//   2. the colour table, 4 bytes per entry (blue, green, red, 0),
+//   3. the XOR (colour) bits, bottom-up rows padded to 4 bytes,
+//   4. the AND mask, 1 bit per pixel, bottom-up rows padded to 4 bytes.
+// In a file the header of each image says twice the height (colour part and
+// mask stacked) and an image size of XOR plus AND bytes; the writer makes
+// those changes in its output only.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "palette/palette.h"
+
+namespace easelry {
+
+// The type word of the file header.
+constexpr uint16_t kIconFileType = 1;
+constexpr uint16_t kCursorFileType = 2;
+
+constexpr size_t kBitmapInfoHeaderSize = 40;
+constexpr size_t kIconFileHeaderSize = 6;
+constexpr size_t kIconDirEntrySize = 16;
+
+// Largest width or height accepted for one image. Keeps every size computed
+// from a header far inside 64-bit arithmetic.
+constexpr int32_t kMaxDibSide = 65536;
+
+// Where the parts of a packed DIB lie, measured from its header.
+struct PackedDibLayout {
+    int32_t width = 0;
+    int32_t height = 0;         // picture height, not doubled
+    uint16_t bitCount = 0;      // 1, 4, 8, 24 or 32
+    uint32_t colorEntries = 0;  // entries in the colour table
+    uint64_t colorTableOffset = 0;
+    uint64_t xorOffset = 0;
+    uint64_t xorSize = 0;
+    uint64_t andOffset = 0;
+    uint64_t andStride = 0;
+    uint64_t andSize = 0;
+    uint64_t totalSize = 0;     // header + colour table + XOR + AND
+};
+
+// Checks that `dib` starts with a packed DIB this program handles and that
+// all of it lies within the bytes given: header size 40, width and height
+// 1..kMaxDibSide, one plane, 1, 4, 8, 24 or 32 bits, no compression, a colour
+// table of its colours-used count (or the full count for its depth when that
+// is 0; none for 24 and 32 bits) of at most 256 entries (at most 2^bits for the
+// indexed depths). Bytes after the AND mask are allowed and not part of it.
+bool measurePackedDib(std::span<const uint8_t> dib, PackedDibLayout& layout);
+
+// One image to write: its packed DIB (see above) and, for a cursor, its hot
+// spot. The caller's bytes are only read.
+struct IconImageRef {
+    std::span<const uint8_t> dib;
+    uint16_t hotSpotX = 0;
+    uint16_t hotSpotY = 0;
+};
+
+// Builds the bytes of an icon file (resourceType kIconFileType) or a cursor
+// file (kCursorFileType) holding `images` in the order given. Directory
+// entries: width and height bytes (256 and above written as 0), colour count
+// 2 for 1 bit, 16 for 4 bits and 0 otherwise, reserved 0; then for a cursor
+// the hot spot, for an icon with colour count 0 the header's planes and bit
+// count, for an icon with colour count 2 or 16 zero; then the image's size
+// (header, colour table, XOR and AND bytes) and its offset in the file.
+// Returns false, with `out` empty, for an unknown type, no images, more than
+// 65535 images, an image that measurePackedDib refuses, a file that would not
+// fit 32-bit offsets, or when memory runs out.
+bool encodeIconFile(int resourceType, const std::vector<IconImageRef>& images,
+                    std::vector<uint8_t>& out);
+
+// The pixels of one picture, to be packed into a DIB.
+struct DibPixels {
+    int32_t width = 0;
+    int32_t height = 0;
+    int bitCount = 32;              // 1, 4, 8, 24 or 32
+    // width * height values, top row first, 0xAABBGGRR (red in the low
+    // byte). Alpha is used by 32-bit pictures only.
+    std::vector<uint32_t> pixels;
+    // width * height values, top row first; non-zero sets the pixel's mask
+    // bit (Screen with a black colour, Inverse with a white one). Empty means
+    // no pixel is masked. 32-bit pictures ignore it: their mask marks exactly
+    // the pixels whose alpha is 0.
+    std::vector<uint8_t> mask;
+    // Indexed depths: 1 to 2^bitCount colours. Each pixel is written as the
+    // index of the first entry with its red, green and blue. The written table
+    // always has 2^bitCount entries, the unused ones black.
+    std::vector<ColorValue> palette;
+};
+
+// Packs `source` into a DIB in the layout above (colours-used 2, 16 or 256
+// for indexed depths, 0 otherwise; image size = XOR bytes). Returns false,
+// with `out` empty, when a size or depth is out of range, a vector has the
+// wrong length, a palette is empty or too long, a pixel's colour is not in
+// the palette, or memory runs out.
+bool buildPackedDib(const DibPixels& source, std::vector<uint8_t>& out);
+
+}  // namespace easelry
