@@ -1,0 +1,254 @@
+// Finding the program's windows, reading them and posting input to them.
+#include "gui_harness.h"
+
+namespace easelry::gui {
+
+namespace {
+
+constexpr DWORD kAnswerTimeoutMs = 2000;
+
+struct TopLevelQuery {
+    DWORD processId;
+    std::wstring className;
+    bool visibleOnly;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collectTopLevel(HWND window, LPARAM param) {
+    auto* q = reinterpret_cast<TopLevelQuery*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != q->processId) return TRUE;
+    if (q->visibleOnly && !IsWindowVisible(window)) return TRUE;
+    if (!q->className.empty()) {
+        wchar_t name[256] = {};
+        GetClassNameW(window, name, 256);
+        if (q->className != name) return TRUE;
+    }
+    q->found.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK collectChild(HWND window, LPARAM param) {
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+    return TRUE;
+}
+
+LPARAM keyParam(UINT virtualKey, bool up, bool system) {
+    UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC) & 0xFF;
+    LPARAM lp = 1 | (static_cast<LPARAM>(scan) << 16);
+    switch (virtualKey) {
+    case VK_INSERT: case VK_DELETE: case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_RCONTROL: case VK_RMENU:
+    case VK_DIVIDE: case VK_NUMLOCK:
+        lp |= LPARAM{1} << 24;
+        break;
+    default:
+        break;
+    }
+    if (system) lp |= LPARAM{1} << 29;
+    if (up) lp |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+    return lp;
+}
+
+}  // namespace
+
+std::string windowText(HWND window) {
+    if (!IsWindow(window)) return {};
+    // WM_GETTEXT is marshalled across processes; windows whose process does
+    // not answer fall back to the text the window manager keeps.
+    DWORD_PTR length = 0;
+    if (SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &length) &&
+        length < 65536) {
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        DWORD_PTR got = 0;
+        if (SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                                SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &got)) {
+            text.resize(got < text.size() ? static_cast<size_t>(got) : text.size() - 1);
+            return narrow(text);
+        }
+    }
+    wchar_t buffer[1024] = {};
+    const int n = GetWindowTextW(window, buffer, 1024);
+    return narrow(std::wstring_view(buffer, n > 0 ? static_cast<size_t>(n) : 0));
+}
+
+std::string windowClass(HWND window) {
+    wchar_t name[256] = {};
+    const int n = GetClassNameW(window, name, 256);
+    return narrow(std::wstring_view(name, n > 0 ? static_cast<size_t>(n) : 0));
+}
+
+RECT windowRect(HWND window) {
+    RECT r{};
+    if (!GetWindowRect(window, &r)) r = RECT{};
+    return r;
+}
+
+RECT clientRect(HWND window) {
+    RECT r{};
+    if (!GetClientRect(window, &r)) r = RECT{};
+    return r;
+}
+
+HWND windowOwner(HWND window) { return GetWindow(window, GW_OWNER); }
+
+DWORD windowProcess(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return pid;
+}
+
+std::vector<HWND> topLevelWindows(DWORD processId, std::string_view className, bool visibleOnly) {
+    TopLevelQuery q{processId, widen(className), visibleOnly, {}};
+    EnumWindows(collectTopLevel, reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+std::vector<HWND> childWindows(HWND parent) {
+    std::vector<HWND> found;
+    if (IsWindow(parent)) EnumChildWindows(parent, collectChild, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND findChild(HWND parent, int controlId) {
+    for (HWND child : childWindows(parent))
+        if (GetParent(child) == parent && (GetDlgCtrlID(child) & 0xFFFF) == (controlId & 0xFFFF))
+            return child;
+    return nullptr;
+}
+
+HWND findChild(HWND parent, std::string_view className, std::string_view text) {
+    for (HWND child : childWindows(parent)) {
+        if (!className.empty() && windowClass(child) != className) continue;
+        if (!text.empty() && windowText(child) != text) continue;
+        return child;
+    }
+    return nullptr;
+}
+
+HWND waitForWindow(const Process& process, std::string_view className, DWORD timeoutMs, bool visibleOnly) {
+    HWND found = nullptr;
+    waitUntil(
+        [&] {
+            auto windows = topLevelWindows(process.id(), className, visibleOnly);
+            if (!windows.empty()) found = windows.front();
+            return found != nullptr || !process.running();
+        },
+        timeoutMs);
+    return found;
+}
+
+HWND waitForDialog(const Process& process, DWORD timeoutMs, std::string_view caption) {
+    HWND found = nullptr;
+    waitUntil(
+        [&] {
+            for (HWND w : topLevelWindows(process.id(), kDialogClass, true)) {
+                if (caption.empty() || windowText(w) == caption) {
+                    found = w;
+                    break;
+                }
+            }
+            return found != nullptr || !process.running();
+        },
+        timeoutMs);
+    return found;
+}
+
+bool waitForWindowGone(HWND window, DWORD timeoutMs) {
+    return waitUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); }, timeoutMs);
+}
+
+std::string messageBoxText(HWND box) {
+    for (HWND child : childWindows(box))
+        if ((GetDlgCtrlID(child) & 0xFFFF) == 0xFFFF && windowClass(child) == "Static") return windowText(child);
+    return {};
+}
+
+std::string describeDialogs(DWORD processId) {
+    std::string out;
+    for (HWND w : topLevelWindows(processId, kDialogClass, true)) {
+        out += "\"" + windowText(w) + "\"";
+        const std::string text = messageBoxText(w);
+        if (!text.empty()) out += ": \"" + text + "\"";
+        out += "\n";
+    }
+    return out;
+}
+
+int buttonCheck(HWND button) {
+    DWORD_PTR state = 0;
+    if (!SendMessageTimeoutW(button, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &state)) return -1;
+    return static_cast<int>(state);
+}
+
+bool postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return IsWindow(window) && PostMessageW(window, message, wParam, lParam);
+}
+
+bool postClose(HWND window) { return postMessage(window, WM_CLOSE); }
+
+bool postCommand(HWND window, int commandId, int notifyCode, HWND control) {
+    return postMessage(window, WM_COMMAND, MAKEWPARAM(commandId, notifyCode), reinterpret_cast<LPARAM>(control));
+}
+
+bool pressButton(HWND dialog, int controlId) {
+    HWND button = findChild(dialog, controlId);
+    return postCommand(dialog, controlId, BN_CLICKED, button);
+}
+
+bool clickButton(HWND button) { return postMessage(button, BM_CLICK); }
+
+bool postKeyDown(HWND window, UINT virtualKey, bool system) {
+    return postMessage(window, system ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, keyParam(virtualKey, false, system));
+}
+
+bool postKeyUp(HWND window, UINT virtualKey, bool system) {
+    return postMessage(window, system ? WM_SYSKEYUP : WM_KEYUP, virtualKey, keyParam(virtualKey, true, system));
+}
+
+bool postKey(HWND window, UINT virtualKey, bool system) {
+    return postKeyDown(window, virtualKey, system) && postKeyUp(window, virtualKey, system);
+}
+
+bool postChar(HWND window, wchar_t ch) { return postMessage(window, WM_CHAR, ch, 1); }
+
+bool postMouse(HWND window, UINT message, int x, int y, WPARAM keys) {
+    return postMessage(window, message, keys, MAKELPARAM(x, y));
+}
+
+bool postClick(HWND window, int x, int y, bool right) {
+    const UINT down = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+    const UINT up = right ? WM_RBUTTONUP : WM_LBUTTONUP;
+    return postMouse(window, WM_MOUSEMOVE, x, y) && postMouse(window, down, x, y, right ? MK_RBUTTON : MK_LBUTTON) &&
+           postMouse(window, up, x, y);
+}
+
+bool bringToFront(HWND window) {
+    if (!IsWindow(window)) return false;
+    SetForegroundWindow(window);
+    return waitUntil([&] { return GetForegroundWindow() == window; }, 2000);
+}
+
+bool sendKeyChord(const std::vector<UINT>& chord) {
+    std::vector<INPUT> inputs;
+    for (UINT vk : chord) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = static_cast<WORD>(vk);
+        in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        inputs.push_back(in);
+    }
+    for (auto it = chord.rbegin(); it != chord.rend(); ++it) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = static_cast<WORD>(*it);
+        in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(*it, MAPVK_VK_TO_VSC));
+        in.ki.dwFlags = KEYEVENTF_KEYUP;
+        inputs.push_back(in);
+    }
+    if (inputs.empty()) return true;
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
+}  // namespace easelry::gui
