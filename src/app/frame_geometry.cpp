@@ -1,0 +1,32 @@
+#include "app/frame_geometry.h"
+
+#include <algorithm>
+
+namespace easelry {
+
+namespace {
+
+// Metrics are small, but sums are kept in 64 bits and brought back into range.
+int32_t toInt32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+}  // namespace
+
+int32_t formatListWidth(int32_t widestNameWidth, int32_t vscrollWidth, int32_t zeroCharWidth) {
+    return toInt32(int64_t{widestNameWidth} + vscrollWidth + 54 + 2 * int64_t{zeroCharWidth});
+}
+
+FrameSize minimumFrameSize(const FrameMetrics& m) {
+    int64_t width = int64_t{m.formatListWidth} + 2 * int64_t{m.frameBorderWidth} + 343;
+    int64_t height = int64_t{m.captionHeight} + m.menuHeight + 2 * int64_t{m.frameBorderHeight} +
+                     (m.statusBarShown ? m.statusBarHeight : 0) + m.toolbarHeight + 321;
+    return {toInt32(width), toInt32(height)};
+}
+
+FramePoint firstRunFramePosition(int32_t screenWidth, int32_t screenHeight, int32_t borderWidth,
+                                 int32_t frameWidth, int32_t frameHeight) {
+    int64_t x = int64_t{screenWidth} - (2 * int64_t{borderWidth} + 182) - frameWidth;
+    int64_t y = (int64_t{screenHeight} - frameHeight) / 2;
+    return {toInt32(std::max<int64_t>(x, 0)), toInt32(std::max<int64_t>(y, 0))};
+}
+
+}  // namespace easelry

@@ -1,0 +1,44 @@
+#pragma once
+// Sizes and positions of the frame window worked out from system metrics.
+#include <cstdint>
+
+namespace easelry {
+
+struct FrameSize {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool operator==(const FrameSize&) const = default;
+};
+
+struct FramePoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const FramePoint&) const = default;
+};
+
+struct FrameMetrics {
+    int32_t formatListWidth = 0;    // the image-format list (formatListWidth())
+    int32_t frameBorderWidth = 0;   // sizing-frame width
+    int32_t frameBorderHeight = 0;  // sizing-frame height
+    int32_t captionHeight = 0;
+    int32_t menuHeight = 0;
+    int32_t statusBarHeight = 0;
+    bool statusBarShown = true;
+    int32_t toolbarHeight = 0;
+};
+
+// Width of the image-format list: the wider of the colour-format names, the
+// vertical scroll bar, 54 and twice the width of "0".
+int32_t formatListWidth(int32_t widestNameWidth, int32_t vscrollWidth, int32_t zeroCharWidth);
+
+// The smallest frame that holds the canvas, the list and the bars.
+FrameSize minimumFrameSize(const FrameMetrics& m);
+
+// Where the frame goes on the first run: right of the screen centre, at
+// 2 x border + 182 from the right edge, vertically centred. A frame larger
+// than the screen is kept at the left or top edge so that its caption stays
+// reachable.
+FramePoint firstRunFramePosition(int32_t screenWidth, int32_t screenHeight, int32_t borderWidth,
+                                 int32_t frameWidth, int32_t frameHeight);
+
+}  // namespace easelry
