@@ -17,6 +17,10 @@ mkdir -p "$(dirname "$WINEPREFIX")"
   flock 9
   if [ ! -f "$WINEPREFIX/.easelry-ready" ]; then
     wineboot -i >/dev/null 2>&1 || true
+    # Wine's own fonts (Marlett draws the caption buttons) into the prefix.
+    if [ -d /usr/share/wine/fonts ]; then
+      cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    fi
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${EASELRY_DESKTOP_SIZE:-1280x1024}" /f >/dev/null 2>&1
     wineserver -w

@@ -1,0 +1,220 @@
+#include "app/win32/frame.h"
+
+#include <dde.h>
+#include <shellapi.h>
+
+#include "app/win32/commands.h"
+#include "app/win32/controls.h"
+#include "app/win32/dde_link.h"
+#include "app/win32/language.h"
+#include "app/win32/menus.h"
+#include "app/win32/messages.h"
+#include "app/win32/session.h"
+#include "app/win32/shell.h"
+#include "app/win32/startup.h"
+
+namespace easelry {
+
+namespace {
+
+constexpr int kMsgSaveChanges = 24;        // "%s has been changed.  Save file before closing?"
+constexpr int kMsgUpdateShelfkeeper = 1319;  // "The icon has been changed. ... update the image ..."
+
+std::string formatted(int id, const std::string& arg) {
+    std::string pattern = loadText(id);
+    std::string out;
+    size_t at = pattern.find("%s");
+    if (at == std::string::npos) return pattern;
+    out = pattern.substr(0, at) + arg + pattern.substr(at + 2);
+    return out;
+}
+
+// The standalone question; true when the frame may close.
+bool askToSaveBeforeClosing() {
+    Shell& s = shell();
+    if (!workspaceDirty()) return true;
+    int answer = showMessageText(s.frame, formatted(kMsgSaveChanges, s.displayName),
+                                 MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return false;
+    if (answer == IDYES) return saveWorkspaceUnderCurrentName();
+    return true;
+}
+
+// The close request of the frame.
+void onClose() {
+    Shell& s = shell();
+    finishPendingEdits();
+    if (!s.standaloneMode && s.ddePartner) {
+        bool update = false;
+        if (workspaceDirty()) {
+            int answer = showMessage(s.frame, kMsgUpdateShelfkeeper, MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (answer == IDCANCEL) return;
+            update = answer == IDYES;
+        }
+        s.closeConfirmed = true;
+        if (update) {
+            sendLinkUpdate();
+            return;  // the frame closes once the library program has taken the update
+        }
+        endLinkConversation();
+        return;  // the partner's terminate posts the close request again
+    }
+    if (askToSaveBeforeClosing()) DestroyWindow(s.frame);
+}
+
+LRESULT onSize(HWND window, WPARAM type, LPARAM) {
+    Shell& s = shell();
+    if (type == SIZE_MINIMIZED || !s.uiReady) return 0;
+    layoutFrame(type, false);
+    if (type == SIZE_MAXIMIZED) {
+        storeFrameMaximised(true);
+    } else if (type == SIZE_RESTORED) {
+        storeFrameMaximised(false);
+        RECT r;
+        GetWindowRect(window, &r);
+        storeFrameSize(r.right - r.left, r.bottom - r.top);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void finishPendingEdits() {
+    // Open strokes, floating selections and the text entry belong to the
+    // editing tools; none of them can be open before those exist.
+}
+
+bool mayCloseFrame() {
+    Shell& s = shell();
+    finishPendingEdits();
+    if (!s.standaloneMode && s.ddePartner && workspaceDirty()) {
+        int answer = showMessage(s.frame, kMsgUpdateShelfkeeper, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return false;
+        if (answer == IDYES) return sendLinkUpdate();
+        return true;
+    }
+    return askToSaveBeforeClosing();
+}
+
+void shutdownApplication() {
+    Shell& s = shell();
+    // 1: blinks and drops.
+    KillTimer(s.frame, 4);
+    KillTimer(s.frame, 6);
+    DragAcceptFiles(s.frame, FALSE);
+    // 2, 3: the recent files and the settings.
+    if (s.standaloneMode) writeRecentFileList();
+    writeAllSettings();
+    // 4: release everything the shell made.
+    destroyToolWindows();
+    destroyControls();
+    if (s.entry.user32) {
+        FreeLibrary(s.entry.user32);
+        s.entry.user32 = nullptr;
+        s.entry.trackMouseEvent = nullptr;
+    }
+    releaseWorkspace();
+    s.workBuffer1.clear();
+    s.workBuffer1.shrink_to_fit();
+    s.workBuffer2.clear();
+    s.workBuffer2.shrink_to_fit();
+    if (s.interfaceFont) DeleteObject(s.interfaceFont);
+    s.interfaceFont = nullptr;
+    if (s.backgroundBrush) DeleteObject(s.backgroundBrush);
+    s.backgroundBrush = nullptr;
+    // Cursors loaded from resources are shared and need no destroying; the
+    // icons were loaded at their own sizes and are.
+    if (s.programIcon) DestroyIcon(s.programIcon);
+    if (s.programIconSmall) DestroyIcon(s.programIconSmall);
+    s.programIcon = s.programIconSmall = nullptr;
+    releaseHelpLibrary();
+    unloadLanguagePack();
+    for (HMODULE* m : {&s.entry.advapi32, &s.entry.msimg32, &s.entry.uxtheme}) {
+        if (*m) FreeLibrary(*m);
+        *m = nullptr;
+    }
+    s.entry = OptionalEntryPoints{};
+    // 5.
+    PostQuitMessage(0);
+}
+
+LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Shell& s = shell();
+    if (message == s.msgLoadLanguage && message != 0) {
+        changeLanguage(wParam != 0, lParam != 0);
+        return 0;
+    }
+    switch (message) {
+        case WM_CREATE:
+            DragAcceptFiles(window, TRUE);
+            return 0;
+        case WM_DESTROY:
+            shutdownApplication();
+            s.frame = nullptr;
+            return 0;
+        case WM_MOVE:
+            if (!IsIconic(window) && !IsZoomed(window)) {
+                RECT r;
+                GetWindowRect(window, &r);
+                storeFrameOrigin(r.left, r.top);
+            }
+            return 0;
+        case WM_SIZE:
+            return onSize(window, wParam, lParam);
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(window, &ps);
+            if (s.uiReady) paintFrame(window, dc, ps.rcPaint);
+            EndPaint(window, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            if (!s.uiReady) return 1;
+            break;
+        case WM_CLOSE:
+            onClose();
+            return 0;
+        case WM_QUERYENDSESSION:
+            return mayCloseFrame() ? TRUE : FALSE;
+        case WM_GETMINMAXINFO: {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            if (s.minFrameWidth > 0) {
+                info->ptMinTrackSize.x = s.minFrameWidth;
+                info->ptMinTrackSize.y = s.minFrameHeight;
+            }
+            return 0;
+        }
+        case WM_ACTIVATEAPP:
+            s.appActive = wParam != 0;
+            break;
+        case WM_INITMENUPOPUP:
+            if (!HIWORD(lParam)) initMenuPopup(reinterpret_cast<HMENU>(wParam));
+            return 0;
+        case WM_COMMAND:
+            return dispatchCommand(window, wParam, lParam);
+        case WM_DROPFILES:
+            SetForegroundWindow(window);
+            handleDroppedFiles(reinterpret_cast<HDROP>(wParam));
+            return 0;
+        case WM_TIMER:
+            if (wParam == 1) {
+                linkRequestTimeout();
+                return 0;
+            }
+            break;
+        case WM_DDE_ACK:
+            onLinkAcknowledge(reinterpret_cast<HWND>(wParam), lParam);
+            return 0;
+        case WM_DDE_DATA:
+            onLinkData(reinterpret_cast<HWND>(wParam), lParam);
+            return 0;
+        case WM_DDE_TERMINATE:
+            onLinkTerminate(reinterpret_cast<HWND>(wParam));
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace easelry

@@ -1,0 +1,20 @@
+#pragma once
+// Message boxes: every text comes from the resource module by number, the
+// caption is the product name, and a beep of the icon's kind goes first.
+#include <windows.h>
+
+#include <string>
+
+namespace easelry {
+
+// Text of string `id` from the resource module (falling back to the program's own).
+std::string loadText(int id);
+
+// Shows string `id` (with printf-style arguments already applied when
+// `text` is given) and returns the button pressed.
+int showMessage(HWND owner, int id, UINT type);
+int showMessageText(HWND owner, const std::string& text, UINT type);
+
+extern const char kProductName[];
+
+}  // namespace easelry

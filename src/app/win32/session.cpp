@@ -1,0 +1,232 @@
+#include "app/win32/session.h"
+
+#include <algorithm>
+
+#include "app/title.h"
+#include "app/win32/messages.h"
+#include "app/win32/shell.h"
+#include "app/win32/companion.h"
+
+namespace easelry {
+
+namespace {
+
+bool isLeadByteOfAnsiCodePage(uint8_t b) { return IsDBCSLeadByte(b) != 0; }
+
+LeadBytePredicate leadBytes() { return shell().multiByteText ? &isLeadByteOfAnsiCodePage : nullptr; }
+
+int16_t low16(int v) { return static_cast<int16_t>(v & 0xFFFF); }
+
+void applyRecentMenuChange(HMENU file, const RecentMenuChange& change) {
+    if (!file) return;
+    constexpr UINT kFinalSeparator = 1039;
+    if (change.removeCommand) DeleteMenu(file, static_cast<UINT>(change.removeCommand), MF_BYCOMMAND);
+    if (change.removeSeparator) {
+        // The separator in front of the recent files is the item just before
+        // the first recent file, or (with none left) before the final separator.
+        int n = GetMenuItemCount(file);
+        for (int i = 0; i < n; ++i) {
+            if (GetMenuItemID(file, static_cast<UINT>(i)) == kFinalSeparator && i > 0) {
+                MENUITEMINFOA info{};
+                info.cbSize = sizeof info;
+                info.fMask = MIIM_FTYPE | MIIM_ID;
+                if (GetMenuItemInfoA(file, static_cast<UINT>(i - 1), TRUE, &info) &&
+                    (info.fType & MFT_SEPARATOR) && info.wID != kFinalSeparator)
+                    DeleteMenu(file, static_cast<UINT>(i - 1), MF_BYPOSITION);
+                break;
+            }
+        }
+    }
+    if (change.insertSeparator)
+        InsertMenuA(file, kFinalSeparator, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
+    if (change.insertCommand)
+        InsertMenuA(file, kFinalSeparator, MF_BYCOMMAND | MF_STRING,
+                    static_cast<UINT_PTR>(change.insertCommand), "");
+}
+
+}  // namespace
+
+void setProgramFolders(const std::string& programDir) {
+    Shell& s = shell();
+    s.palette.defaultPalettePath = defaultPalettePathFor(programDir);
+    s.palette.defaultPaletteLoaded = false;
+    s.dialogFolder = programDir;
+}
+
+// ---------------------------------------------------------------- settings
+
+void readAllSettings() {
+    Shell& s = shell();
+    s.settings = readSettings(*s.store);
+    s.workspace.newFormatOrder = s.settings.newFormatOrder;
+    s.inks.alertFlags = s.settings.state.alertFlags;
+    s.inks.screenDisplayColor = s.settings.state.backgroundColor;
+}
+
+void writeAllSettings() {
+    Shell& s = shell();
+    s.settings.newFormatOrder = s.workspace.newFormatOrder;
+    s.settings.state.alertFlags = s.inks.alertFlags;
+    writeSettings(*s.store, s.settings);
+}
+
+bool hasSavedFrameLayout() { return hasSavedLayout(shell().settings.state); }
+
+RECT savedFrameRect() {
+    const StateBlock& st = shell().settings.state;
+    RECT r{st.frameLeft, st.frameTop, st.frameLeft + st.frameWidth, st.frameTop + st.frameHeight};
+    return r;
+}
+
+bool savedFrameMaximised() { return shell().settings.state.frameMaximised != 0; }
+
+void storeFrameOrigin(int left, int top) {
+    StateBlock& st = shell().settings.state;
+    st.frameLeft = low16(left);
+    st.frameTop = low16(top);
+}
+
+void storeFrameSize(int width, int height) {
+    StateBlock& st = shell().settings.state;
+    st.frameWidth = width;
+    st.frameHeight = height;
+}
+
+void storeFrameMaximised(bool maximised) { shell().settings.state.frameMaximised = maximised ? 1 : 0; }
+
+void setPixelGrid(bool on) { shell().settings.state.pixelGrid = on ? 1 : 0; }
+
+// --------------------------------------------------------------- workspace
+
+void showNotices(HWND owner, const Notices& notices) {
+    for (const Notice& n : notices) {
+        switch (n.kind) {
+            case NoticeKind::Error: showMessage(owner, n.stringId, MB_OK | MB_ICONSTOP); break;
+            case NoticeKind::Exclamation: showMessage(owner, n.stringId, MB_OK | MB_ICONEXCLAMATION); break;
+            case NoticeKind::Information: showMessage(owner, n.stringId, MB_OK | MB_ICONINFORMATION); break;
+            case NoticeKind::WarnDisplayDepth: warnDisplayDepth(shell().frame, n.arg); break;
+        }
+    }
+}
+
+namespace {
+
+DisplayCaps displayCaps() {
+    Shell& s = shell();
+    return DisplayCaps{s.display.colorLimit, s.alphaBlendAvailable};
+}
+
+}  // namespace
+
+bool makeNewWorkspace(bool isIcon) {
+    Shell& s = shell();
+    Notices notices;
+    s.workspace.display = displayCaps();
+    bool ok = newWorkspace(s.workspace, s.palette, s.inks, notices, isIcon);
+    showNotices(s.frame, notices);
+    return ok;
+}
+
+bool refreshFormats(bool selectLikeCurrent) {
+    Shell& s = shell();
+    Notices notices;
+    s.workspace.display = displayCaps();
+    bool ok = refreshFormatList(s.workspace, s.palette, s.inks, notices, selectLikeCurrent, false);
+    showNotices(s.frame, notices);
+    return ok;
+}
+
+bool workspaceDirty() { return shell().workspace.isDirty; }
+void setWorkspaceDirty(bool dirty) { shell().workspace.isDirty = dirty; }
+
+void setWorkspaceUntitled() {
+    Workspace& ws = shell().workspace;
+    ws.isUntitled = true;
+    ws.filePath.clear();
+}
+
+bool workspaceIsCursor() { return shell().workspace.resourceType == ResourceType::Cursor; }
+
+void releaseWorkspace() { freeWorkspace(shell().workspace); }
+
+const std::string& workspaceFilePath() { return shell().workspace.filePath; }
+
+bool openWorkspaceFile(const std::string&) {
+    // Reading icon and cursor files arrives with the file formats; a file
+    // that cannot be opened leaves the new icon.
+    return false;
+}
+
+void applyCursorRulesAfterOpen() {
+    // The questions for cursors with sizes other than 32 x 32 come with
+    // opening cursor files; a new workspace never needs them.
+}
+
+void startNewCursor() {
+    // "#": a new cursor. The New Resource dialog that lets the user pick its
+    // first format is built with the format dialogs; until then the cursor
+    // starts with the first 32 x 32 entry of the preferred-format list.
+    Shell& s = shell();
+    s.workspace.resourceType = ResourceType::Cursor;
+    if (makeNewWorkspace(false)) {
+        s.workspace.currentWidth = -1;  // forces the switch to the new format
+        refreshFormats(true);
+        setWorkspaceUntitled();
+        setWorkspaceDirty(false);
+        updateTitle();
+        InvalidateRect(s.frame, nullptr, TRUE);
+    }
+}
+
+// ------------------------------------------------------------ recent files
+
+void readRecentFileList(HMENU fileMenu) {
+    Shell& s = shell();
+    s.recentFiles = readRecentFiles(*s.store, leadBytes());
+    if (!fileMenu) return;
+    RecentMenuBuild build = recentMenuItems(s.recentFiles);
+    constexpr UINT kFinalSeparator = 1039;
+    if (build.separator) InsertMenuA(fileMenu, kFinalSeparator, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
+    for (const RecentMenuItem& item : build.items)
+        InsertMenuA(fileMenu, kFinalSeparator, MF_BYCOMMAND | MF_STRING,
+                    static_cast<UINT_PTR>(item.command), item.label.c_str());
+}
+
+void writeRecentFileList() {
+    Shell& s = shell();
+    writeRecentFiles(*s.store, s.recentFiles);
+}
+
+void addRecentFilePath(HMENU fileMenu, const std::string& path) {
+    Shell& s = shell();
+    RecentMenuChange change =
+        addRecentFile(s.recentFiles, path, static_cast<int32_t>(s.workspace.resourceType));
+    applyRecentMenuChange(fileMenu, change);
+}
+
+void removeRecentFilePath(HMENU fileMenu, const std::string& path) {
+    Shell& s = shell();
+    applyRecentMenuChange(fileMenu, removeRecentFile(s.recentFiles, path));
+}
+
+void labelRecentFileItems(HMENU fileMenu) {
+    Shell& s = shell();
+    char folder[MAX_PATH] = {};
+    DWORD n = GetCurrentDirectoryA(sizeof folder, folder);
+    std::string current(folder, n < sizeof folder ? n : 0);
+    for (const RecentMenuItem& item : labelRecentFiles(s.recentFiles, current, leadBytes()))
+        ModifyMenuA(fileMenu, static_cast<UINT>(item.command), MF_BYCOMMAND | MF_STRING,
+                    static_cast<UINT_PTR>(item.command), item.label.c_str());
+}
+
+// ------------------------------------------------------------------ title
+
+void updateTitle() {
+    Shell& s = shell();
+    TitleText t = titleText(s.standaloneMode, s.workspace.isUntitled, s.workspace.filePath, kProductName,
+                            s.strings.untitled, leadBytes());
+    s.displayName = t.displayName;
+    if (s.frame) SetWindowTextA(s.frame, t.title.c_str());
+}
+
+}  // namespace easelry

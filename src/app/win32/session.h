@@ -1,0 +1,52 @@
+#pragma once
+// The shell's side of the core records: the live workspace, palette, inks,
+// "State" block and recent-file list, and the calls that tie them to windows.
+#include <windows.h>
+
+#include <string>
+
+#include "app/notice.h"
+
+namespace easelry {
+
+// Settings: "Color B Mode", "State" and the format order; written at the end.
+void readAllSettings();
+void writeAllSettings();
+bool hasSavedFrameLayout();
+RECT savedFrameRect();
+bool savedFrameMaximised();
+void storeFrameOrigin(int left, int top);
+void storeFrameSize(int width, int height);
+void storeFrameMaximised(bool maximised);
+void setPixelGrid(bool on);
+
+// The workspace.
+bool makeNewWorkspace(bool isIcon);  // a new icon or cursor from the preferred-format list
+bool refreshFormats(bool selectLikeCurrent);
+bool workspaceDirty();
+void setWorkspaceDirty(bool dirty);
+void setWorkspaceUntitled();
+bool workspaceIsCursor();
+void releaseWorkspace();
+const std::string& workspaceFilePath();
+bool openWorkspaceFile(const std::string& path);  // reading .ico/.cur files comes with the file formats
+
+// The program's folder: the default palette's and the file dialogs' folder.
+void setProgramFolders(const std::string& programDir);
+void applyCursorRulesAfterOpen();
+void startNewCursor();
+
+// Recent files of the File menu (standalone mode).
+void readRecentFileList(HMENU fileMenu);
+void writeRecentFileList();
+void addRecentFilePath(HMENU fileMenu, const std::string& path);
+void removeRecentFilePath(HMENU fileMenu, const std::string& path);
+void labelRecentFileItems(HMENU fileMenu);
+
+// The title bar and the workspace's display name.
+void updateTitle();
+
+// Shows the messages a core operation handed back.
+void showNotices(HWND owner, const Notices& notices);
+
+}  // namespace easelry

@@ -1,0 +1,126 @@
+#pragma once
+// The process-wide state of the Win32 shell: start-up state, display
+// metrics, loaded resources and the one live instance of each core record.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/recent_files.h"
+#include "app/settings.h"
+#include "app/settings_store.h"
+#include "palette/ink.h"
+#include "palette/palette.h"
+#include "workspace/workspace.h"
+
+namespace easelry {
+
+struct DisplayMetrics {
+    int textHeight = 0;
+    int fullScreenWidth = 0, fullScreenHeight = 0;  // client area of a maximised window
+    int screenWidth = 0, screenHeight = 0;
+    int pixelsPerInchX = 96, pixelsPerInchY = 96;
+    bool hardwarePalette = false;
+    int colorLimit = 2048;  // displayColorLimit
+};
+
+// Optional platform entry points, looked up at start-up; each may be absent.
+struct OptionalEntryPoints {
+    using GetNamedSecurityInfoFn = DWORD(WINAPI*)(LPCSTR, int, DWORD, void**, void**, void**, void**, void**);
+    using SetNamedSecurityInfoFn = DWORD(WINAPI*)(LPSTR, int, DWORD, void*, void*, void*, void*);
+    using AlphaBlendFn = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
+    using EnableThemeDialogTextureFn = HRESULT(WINAPI*)(HWND, DWORD);
+    using TrackMouseEventFn = BOOL(WINAPI*)(LPTRACKMOUSEEVENT);
+
+    GetNamedSecurityInfoFn getNamedSecurityInfo = nullptr;
+    SetNamedSecurityInfoFn setNamedSecurityInfo = nullptr;
+    AlphaBlendFn alphaBlend = nullptr;
+    EnableThemeDialogTextureFn enableThemeDialogTexture = nullptr;
+    TrackMouseEventFn trackMouseEvent = nullptr;
+
+    HMODULE advapi32 = nullptr, msimg32 = nullptr, uxtheme = nullptr, user32 = nullptr;
+};
+
+struct ShellCursors {
+    HCURSOR arrow = nullptr, wait = nullptr;
+    HCURSOR colorSelector = nullptr;  // 62
+    HCURSOR flood = nullptr;          // 63
+    HCURSOR move = nullptr;           // 66
+    HCURSOR hotSpot = nullptr;        // 67
+    HCURSOR colorLocator = nullptr;   // 68
+    HCURSOR capture = nullptr;        // 69
+};
+
+enum class DdeState { Idle, Initiating, Requesting, Connected };
+
+// Texts held in buffers for the life of the program (reloaded on a language change).
+struct UiStrings {
+    std::string colorA, colorB;          // 1281, 1282
+    std::string undoPrefix, redoPrefix;  // 1317, 1318
+    std::string untitled;                // 1323
+    std::string actionNames[23];         // 1500..1522
+};
+
+struct Shell {
+    // Start-up state.
+    HINSTANCE instance = nullptr;
+    HMODULE resourceModule = nullptr;  // the language pack, or the program itself
+    bool languagePackLoaded = false;
+    std::string programDir;
+    std::string dialogFolder;  // initial folder of the file dialogs
+    bool multiByteText = false;
+    bool standaloneMode = true;
+    bool formatsLocked = false;
+    bool newCursorAtStart = false;
+    bool workspaceReady = false;
+    bool uiReady = false;
+    bool closeConfirmed = false;
+    bool platformIsNT = false;
+    bool alphaBlendAvailable = false;
+    OptionalEntryPoints entry;
+    DisplayMetrics display;
+    UINT msgLoadLanguage = 0, msgColorOK = 0, msgSetRGBColor = 0;
+    UINT cfIK98Clip = 0, cfPXDClip = 0, cfIkIcon = 0;
+    HACCEL accelerators = nullptr;
+    char thousandsSeparator[2] = {',', 0};
+    ShellCursors cursors;
+    HICON programIcon = nullptr, programIconSmall = nullptr;
+    HFONT interfaceFont = nullptr;
+    HBRUSH backgroundBrush = nullptr;
+    UiStrings strings;
+
+    // Windows.
+    HWND frame = nullptr;
+    HWND paintModifiers = nullptr;  // modeless dialog, offered keyboard navigation
+    HMENU fileMenu = nullptr;
+    bool appActive = false;
+    int minFrameWidth = 0, minFrameHeight = 0;
+    int formatListWidth = 0;
+    std::string displayName;
+
+    // Linked mode.
+    char linkMode = 0;
+    std::string linkTopic;
+    DdeState ddeState = DdeState::Idle;
+    HWND ddePartner = nullptr;
+    bool ddeWaiting = false;
+    bool ddeTimedOut = false;
+
+    // Settings and the recent files.
+    std::unique_ptr<SettingsStore> store;
+    AppSettings settings;
+    RecentFiles recentFiles;
+
+    // The document and the colours it is painted with.
+    Workspace workspace;
+    PaletteState palette;
+    InkState inks;
+
+    // Working buffers of the editing and selection code.
+    std::vector<uint8_t> workBuffer1, workBuffer2;
+};
+
+Shell& shell();
+
+}  // namespace easelry

@@ -1,0 +1,10 @@
+#pragma once
+#include <windows.h>
+
+namespace easelry {
+
+// Loads a library from the system folder only (never from the program's or
+// the current folder), or returns nullptr.
+HMODULE loadSystemLibrary(const char* name);
+
+}  // namespace easelry

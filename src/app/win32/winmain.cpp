@@ -1,0 +1,7 @@
+#include <windows.h>
+
+#include "app/win32/startup.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showState) {
+    return easelry::programEntry(instance, commandLine, showState);
+}
