@@ -22,18 +22,22 @@ struct RuntimeItem {
     int text;      // string number of the item's text
 };
 
+// The texts of the File items are strings 1306 (New, 1021) to 1316 (Exit, 1031).
+constexpr int fileText(UINT command) { return static_cast<int>(command) + 285; }
+
 // File items of standalone mode, in menu order.
 constexpr RuntimeItem kStandaloneFileItems[] = {
-    {1021, 1305}, {1022, 1306}, {kSeparator, 0}, {1023, 1307}, {1024, 1308}, {kSeparator, 0},
-    {1025, 1309}, {kSeparator, 0}, {1026, 1310}, {kSeparator, 0}, {1027, 1311}, {1028, 1312},
+    {1021, fileText(1021)}, {1022, fileText(1022)}, {kSeparator, 0}, {1023, fileText(1023)},
+    {1024, fileText(1024)}, {kSeparator, 0}, {1025, fileText(1025)}, {kSeparator, 0},
+    {1026, fileText(1026)}, {kSeparator, 0}, {1027, fileText(1027)}, {1028, fileText(1028)},
 };
 // File items of linked mode.
 constexpr RuntimeItem kLinkedFileItems[] = {
-    {1029, 1313}, {1030, 1314}, {kSeparator, 0}, {1024, 1308},
+    {1029, fileText(1029)}, {1030, fileText(1030)}, {kSeparator, 0}, {1024, fileText(1024)},
 };
 // Help items offered when the system's internet library is present.
 constexpr RuntimeItem kInternetHelpItems[] = {
-    {1103, 1315}, {1106, 1316}, {1102, 1665}, {kSeparator, 0},
+    {1103, 1665}, {1106, 1668}, {1102, 1664}, {kSeparator, 0},
 };
 
 void insertBefore(HMENU menu, UINT beforeCommand, const RuntimeItem& item) {

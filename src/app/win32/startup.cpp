@@ -159,6 +159,8 @@ void applyCommandLine(const char* text) {
             s.cfIkIcon = RegisterClipboardFormatA("IkIcon");
             break;
         case CommandLineForm::Path: {
+            // A path cut at 260 bytes may name another file: it is not opened.
+            if (cl.pathCut) break;
             std::string path = cl.pathHasTilde ? longPathOf(cl.path) : cl.path;
             if (canOpenForReading(path) && openWorkspaceFile(path)) {
                 fileOpenedAtStart = true;

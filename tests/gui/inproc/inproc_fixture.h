@@ -1,0 +1,47 @@
+#pragma once
+// In-process GUI tests: the shell runs inside the test, which starts the
+// program's spine with a command line and its own settings key, looks at
+// the frame, the menus and the core records, and closes it again.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui_harness.h"
+
+namespace easelry::inproc {
+
+// Runs the thread's messages until `done` holds or the time is up.
+bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
+void pumpPending();
+
+// Answers modal boxes of this thread from a timer: each box found is
+// recorded with its text and dismissed with `button`.
+class ModalAnswerer {
+public:
+    explicit ModalAnswerer(int button);
+    ~ModalAnswerer();
+    std::vector<std::string> texts;
+
+private:
+    static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD);
+    int button_;
+    UINT_PTR timer_;
+};
+
+class InProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Starts the program; false when start-up failed.
+    bool start(const std::string& commandLine = "");
+    // Closes the frame through the close path and waits for the end.
+    void close();
+    gui::RegistryKey settings;
+    bool started = false;
+};
+
+}  // namespace easelry::inproc

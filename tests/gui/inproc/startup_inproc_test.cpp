@@ -1,0 +1,181 @@
+// The program's spine in the test's own process: the first workspace, the
+// menus built at run time, the accelerators, the settings read and written.
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/win32/shell.h"
+#include "inproc_fixture.h"
+
+namespace easelry::inproc {
+namespace {
+
+std::string itemText(HMENU menu, int position) {
+    char text[256] = {};
+    GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
+    return text;
+}
+
+// The items of a popup as "command text" lines; separators as "-" (with
+// their number when they carry one).
+std::vector<std::string> describe(HMENU menu) {
+    std::vector<std::string> out;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU;
+        GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+        if (info.fType & MFT_SEPARATOR)
+            out.push_back(info.wID ? "- " + std::to_string(info.wID) : "-");
+        else if (info.hSubMenu)
+            out.push_back("> " + itemText(menu, i));
+        else
+            out.push_back(std::to_string(info.wID) + " " + itemText(menu, i));
+    }
+    return out;
+}
+
+using Startup = InProcessTest;
+
+TEST_F(Startup, NewIconFromThePreferredFormats) {
+    ASSERT_TRUE(start());
+    Shell& s = shell();
+    ASSERT_NE(s.frame, nullptr);
+    EXPECT_TRUE(IsWindowVisible(s.frame));
+    EXPECT_TRUE(s.uiReady);
+    EXPECT_TRUE(s.standaloneMode);
+    EXPECT_EQ(gui::windowText(s.frame), "Ikonel Easelry- untitled");
+    ASSERT_EQ(s.workspace.formats.size(), 1u);
+    const ImageFormat* f = s.workspace.current();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->width, 48);
+    EXPECT_EQ(f->height, 48);
+    EXPECT_EQ(f->colorFormat, Color256);
+    EXPECT_EQ(s.workspace.resourceType, ResourceType::Icon);
+    EXPECT_FALSE(s.workspace.isDirty);
+    EXPECT_TRUE(s.workspace.isUntitled);
+    EXPECT_TRUE(s.palette.defaultPaletteLoaded) << "default.pal beside the program";
+}
+
+TEST_F(Startup, StandaloneFileMenuIsBuiltInOrder) {
+    ASSERT_TRUE(start());
+    const std::vector<std::string> expected = {
+        "1021 &New...", "1022 &Open...\tCtrl+O", "-", "1023 &Save\tCtrl+S", "1024 Save &As...", "-",
+        "1025 P&roperties...\tAlt+Enter", "-", "1026 Pre&ferences...", "-", "1027 New &Window\tAlt+N",
+        "1028 &Browser\tAlt+X", "- 1039", "1031 E&xit\tAlt+F4"};
+    EXPECT_EQ(describe(GetSubMenu(GetMenu(shell().frame), 0)), expected);
+}
+
+TEST_F(Startup, MenuBarHasItsPopupsAndTheXpEffectsAtPositionEight) {
+    ASSERT_TRUE(start());
+    HMENU bar = GetMenu(shell().frame);
+    ASSERT_EQ(GetMenuItemCount(bar), 5);
+    const char* names[] = {"&File", "&Edit", "&View", "&Tools", "&Help"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(itemText(bar, i), names[i]);
+    HMENU tools = GetSubMenu(bar, 3);
+    EXPECT_EQ(itemText(tools, 8), "Windows &XP Effects");
+    HMENU help = GetSubMenu(bar, 4);
+    std::vector<std::string> items = describe(help);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.front(), "1101 Help &Topics");
+    EXPECT_EQ(items.back(), "1105 &About...");
+}
+
+TEST_F(Startup, RecentFilesFromTheSettingsAreListed) {
+    settings.writeText("MRU List", "MRUCount", "2");
+    settings.writeText("MRU List", "MRU1", "C:\\icons\\one.ico,1");
+    settings.writeText("MRU List", "MRU2", "C:\\icons\\two.cur,2");
+    ASSERT_TRUE(start());
+    HMENU file = GetSubMenu(GetMenu(shell().frame), 0);
+    std::vector<std::string> items = describe(file);
+    ASSERT_GE(items.size(), 5u);
+    size_t n = items.size();
+    EXPECT_EQ(items[n - 5], "-");
+    EXPECT_EQ(items[n - 4], "1035 &1 C:\\icons\\one.ico");
+    EXPECT_EQ(items[n - 3], "1036 &2 C:\\icons\\two.cur");
+    EXPECT_EQ(items[n - 2], "- 1039");
+    close();
+    EXPECT_EQ(settings.readText("MRU List", "MRUCount").value_or(""), "2");
+    EXPECT_EQ(settings.readText("MRU List", "MRU2").value_or(""), "C:\\icons\\two.cur,2");
+}
+
+TEST_F(Startup, SavedFormatOrderDecidesTheFirstFormat) {
+    FormatOrder order{};
+    order[0] = {32, 32, Color16};
+    order[1] = {16, 16, TrueColor};
+    auto bytes = encodeFormatOrder(order);
+    settings.writeBinary("Persistent", "New Format Order", bytes.data(), bytes.size());
+    ASSERT_TRUE(start());
+    const ImageFormat* f = shell().workspace.current();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->width, 32);
+    EXPECT_EQ(f->colorFormat, Color16);
+}
+
+TEST_F(Startup, HashStartsACursor) {
+    ASSERT_TRUE(start("#"));
+    Shell& s = shell();
+    EXPECT_EQ(s.workspace.resourceType, ResourceType::Cursor);
+    const ImageFormat* f = s.workspace.current();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->width, 32);
+    EXPECT_EQ(f->height, 32);
+    EXPECT_FALSE(s.newCursorAtStart);
+}
+
+TEST_F(Startup, AcceleratorTablesDifferByMode) {
+    ASSERT_TRUE(start());
+    auto commandsOf = [](int table) {
+        HACCEL accel = LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(table));
+        std::vector<ACCEL> entries(static_cast<size_t>(CopyAcceleratorTableA(accel, nullptr, 0)));
+        CopyAcceleratorTableA(accel, entries.data(), static_cast<int>(entries.size()));
+        std::vector<int> cmds;
+        for (const ACCEL& a : entries) cmds.push_back(a.cmd);
+        return cmds;
+    };
+    auto has = [](const std::vector<int>& v, int c) { return std::find(v.begin(), v.end(), c) != v.end(); };
+    std::vector<int> standalone = commandsOf(80), linked = commandsOf(81);
+    for (int c : {1022, 1023, 1025, 1027, 1028}) {
+        EXPECT_TRUE(has(standalone, c)) << c;
+        EXPECT_FALSE(has(linked, c)) << c;
+    }
+    EXPECT_TRUE(has(linked, 1030));
+    EXPECT_FALSE(has(standalone, 1030));
+    for (int c : {1041, 1042, 1043, 1044, 1045, 1047, 1048, 1049, 1099, 1116, 1120, 1121, 2000, 2004}) {
+        EXPECT_TRUE(has(standalone, c)) << c;
+        EXPECT_TRUE(has(linked, c)) << c;
+    }
+}
+
+TEST_F(Startup, LinkedModeWithoutPartnerTellsTheUserAndCloses) {
+    ModalAnswerer answer(IDOK);
+    ASSERT_TRUE(start("!Xtopic"));
+    Shell& s = shell();
+    EXPECT_FALSE(s.standaloneMode);
+    EXPECT_FALSE(s.workspaceReady);
+    ASSERT_EQ(answer.texts.size(), 1u);
+    EXPECT_EQ(answer.texts[0], "Initiating Shelfkeeper is not responding to open DDE link.");
+    EXPECT_TRUE(pumpUntil([] { return shell().frame == nullptr; }, 5000)) << "the frame closes itself";
+}
+
+TEST_F(Startup, ModePLocksTheFormats) {
+    ModalAnswerer answer(IDOK);
+    ASSERT_TRUE(start("!Pabc"));
+    EXPECT_TRUE(shell().formatsLocked);
+    EXPECT_EQ(shell().linkTopic, "abc");
+}
+
+TEST_F(Startup, ClosingWritesTheSettings) {
+    ASSERT_TRUE(start());
+    close();
+    auto state = settings.readBytes("Persistent", "State");
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->size(), 1076u);
+    EXPECT_EQ(gui::le32(*state, 68).value_or(-1), 1) << "first run turns the pixel grid on";
+    EXPECT_EQ(settings.readBytes("Persistent", "New Format Order").value_or(std::vector<uint8_t>{}).size(),
+              240u);
+    EXPECT_EQ(settings.readText("Persistent", "Color B Mode").value_or("?"), "0");
+}
+
+}  // namespace
+}  // namespace easelry::inproc
