@@ -30,3 +30,18 @@ FramePoint firstRunFramePosition(int32_t screenWidth, int32_t screenHeight, int3
 }
 
 }  // namespace easelry
+
+namespace easelry {
+
+ToolWindowPlaces defaultToolWindowPlaces(const FrameRect& frame, int32_t sizingFrameWidth,
+                                         int32_t borderWidth, int32_t imageWidth) {
+    ToolWindowPlaces p;
+    p.palette = {frame.right, frame.top};
+    int64_t gap = 2 * (int64_t{sizingFrameWidth} + borderWidth) + std::max<int64_t>(int64_t{imageWidth} + 10, 96);
+    int64_t previewX = int64_t{frame.left} - gap;
+    p.preview = {previewX < 0 ? 0 : toInt32(previewX), frame.top};
+    p.text = {frame.right, toInt32(int64_t{frame.top} + (int64_t{frame.bottom} - frame.top) / 2)};
+    return p;
+}
+
+}  // namespace easelry

@@ -42,3 +42,22 @@ FramePoint firstRunFramePosition(int32_t screenWidth, int32_t screenHeight, int3
                                  int32_t frameWidth, int32_t frameHeight);
 
 }  // namespace easelry
+
+namespace easelry {
+
+struct FrameRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Where the floating windows go beside a frame when no layout is saved: the
+// palette right of the frame, level with its top; the preview left of it by
+// 2 x (sizing-frame width + border width) + max(image width + 10, 96), or at
+// 0 when that is off the screen; the text window at the frame's right edge,
+// at its vertical centre.
+struct ToolWindowPlaces {
+    FramePoint palette, preview, text;
+};
+ToolWindowPlaces defaultToolWindowPlaces(const FrameRect& frame, int32_t sizingFrameWidth,
+                                         int32_t borderWidth, int32_t imageWidth);
+
+}  // namespace easelry

@@ -101,15 +101,12 @@ HFONT getInterfaceFont() {
 }
 
 void warnDisplayDepth(HWND frame, int deepestColorFormat) {
-    // The companion's own wording: the display cannot show every image.
-    const char* name = deepestColorFormat >= 2048 ? "Windows XP"
-                       : deepestColorFormat >= 1024 ? "True Color"
-                       : deepestColorFormat >= 256 ? "256 color"
-                                                   : "16 color";
-    std::string text = "Some images in this file use ";
-    text += name;
-    text += " and cannot be shown with the current color settings of your display.\n\n"
-            "Increase the number of colors in the display settings to edit them.";
+    constexpr int kWarnDisplayDepth = 1415;  // "... need a display with more colors (%s) ..."
+    int name = deepestColorFormat >= 2048 ? 1259 : deepestColorFormat >= 1024 ? 1258
+               : deepestColorFormat >= 256 ? 1257 : 1256;
+    std::string text = loadText(kWarnDisplayDepth);
+    size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, loadText(name));
     showMessageText(frame, text, MB_OK | MB_ICONINFORMATION);
 }
 

@@ -74,9 +74,26 @@ void enforceMinimumFrameSize() {
 }
 
 // The palette, preview, Paint Modifiers and text windows are built by their
-// own parts of the editor; the frame keeps their saved places meanwhile.
+// own parts of the editor; the frame keeps their places in "State" meanwhile,
+// so that a layout placed once is the saved layout of the next run.
 void createToolWindowsAtSavedPositions() {}
-void createToolWindowsBesideFrame() {}
+
+void createToolWindowsBesideFrame() {
+    Shell& s = shell();
+    RECT r;
+    GetWindowRect(s.frame, &r);
+    const ImageFormat* f = s.workspace.current();
+    ToolWindowPlaces p = defaultToolWindowPlaces({r.left, r.top, r.right, r.bottom},
+                                                 GetSystemMetrics(SM_CXFRAME),
+                                                 GetSystemMetrics(SM_CXBORDER), f ? f->width : 32);
+    StateBlock& st = s.settings.state;
+    st.paletteLeft = p.palette.x;
+    st.paletteTop = p.palette.y;
+    st.previewLeft = p.preview.x;
+    st.previewTop = p.preview.y;
+    st.textLeft = p.text.x;
+    st.textTop = p.text.y;
+}
 void createPaintModifiersWindow() {}
 void showToolWindows() {}
 void destroyToolWindows() {}

@@ -29,3 +29,30 @@ TEST(FrameGeometryTest, FirstRunPositionIsRightOfCentreAndVerticallyCentred) {
 
 }  // namespace
 }  // namespace easelry
+
+namespace easelry {
+namespace {
+
+TEST(ToolWindowPlaces, BesideTheFrame) {
+    struct Case {
+        FrameRect frame;
+        int32_t imageWidth;
+        FramePoint palette, preview, text;
+    } cases[] = {
+        // 2 x (4 + 1) + 96 = 106 left of the frame for images up to 86 pixels
+        {{600, 300, 1000, 700}, 48, {1000, 300}, {494, 300}, {1000, 500}},
+        // wider images move the preview further: 2 x 5 + 138
+        {{600, 300, 1000, 700}, 128, {1000, 300}, {452, 300}, {1000, 500}},
+        // off the screen: at 0
+        {{50, 10, 450, 411}, 48, {450, 10}, {0, 10}, {450, 210}},
+    };
+    for (const Case& c : cases) {
+        ToolWindowPlaces p = defaultToolWindowPlaces(c.frame, 4, 1, c.imageWidth);
+        EXPECT_EQ(p.palette, c.palette);
+        EXPECT_EQ(p.preview, c.preview);
+        EXPECT_EQ(p.text, c.text);
+    }
+}
+
+}  // namespace
+}  // namespace easelry
