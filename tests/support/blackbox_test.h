@@ -45,8 +45,11 @@ protected:
     // Saves the screen as EASELRY_ARTIFACTS\<test name>[-suffix].png once the
     // windows have finished drawing; returns the path ("" when not saved).
     std::string screenshot(const std::string& suffix = {});
+    // The same for one window's rectangle on the screen.
+    std::string screenshotOf(HWND window, const std::string& suffix = {});
 
 private:
+    std::string savedShot(const RgbImage& image, const std::string& suffix);
     RegistryKey settings_;
     std::string workFolder_;
     std::vector<std::unique_ptr<Process>> processes_;

@@ -102,15 +102,26 @@ bool BlackBoxTest::closeFrame(const Process& process, HWND frame, DWORD* exitCod
     return true;
 }
 
-std::string BlackBoxTest::screenshot(const std::string& suffix) {
+std::string BlackBoxTest::savedShot(const RgbImage& image, const std::string& suffix) {
     const std::string folder = artifactsFolder();
-    if (folder.empty() || !makeFolders(folder)) return {};
+    if (!image.valid() || folder.empty() || !makeFolders(folder)) return {};
+    const std::string path = folder + "\\" + testName() + (suffix.empty() ? "" : "-" + safeName(suffix)) + ".png";
+    return savePng(path, image) ? path : std::string();
+}
+
+std::string BlackBoxTest::screenshot(const std::string& suffix) {
     for (auto& p : processes_) p->settle(2000);
     RgbImage image;
     captureScreenSettled(image);
-    if (!image.valid()) return {};
-    const std::string path = folder + "\\" + testName() + (suffix.empty() ? "" : "-" + safeName(suffix)) + ".png";
-    return savePng(path, image) ? path : std::string();
+    return savedShot(image, suffix);
+}
+
+std::string BlackBoxTest::screenshotOf(HWND window, const std::string& suffix) {
+    for (auto& p : processes_) p->settle(2000);
+    RgbImage image;
+    captureScreenSettled(image);  // only to wait for drawing to finish
+    captureWindow(window, image);
+    return savedShot(image, suffix);
 }
 
 }  // namespace easelry::gui
