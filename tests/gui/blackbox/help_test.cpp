@@ -1,0 +1,48 @@
+// The Help menu's dialogs: each opens over the frame, shows its text and
+// closes with its button, and none of them needs a network.
+#include "blackbox_test.h"
+
+namespace easelry::gui {
+namespace {
+
+struct HelpCase {
+    const char* name;
+    int command;
+    const char* caption;
+    int closeWith;
+};
+
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.command; }
+
+class HelpDialogs : public BlackBoxTest, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(HelpDialogs, OpenOverTheFrameAndClose) {
+    const HelpCase& c = GetParam();
+    Process* p = start();
+    ASSERT_NE(p, nullptr);
+    HWND frame = waitForFrame(*p);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(postCommand(frame, c.command));
+    HWND dialog = waitForDialog(*p, kTimeoutMs, c.caption);
+    ASSERT_NE(dialog, nullptr) << describeDialogs(p->id());
+    EXPECT_EQ(windowOwner(dialog), frame);
+    screenshot();
+    ASSERT_TRUE(pressButton(dialog, c.closeWith));
+    ASSERT_TRUE(waitForWindowGone(dialog, kTimeoutMs));
+    EXPECT_TRUE(p->running());
+    DWORD code = 99;
+    ASSERT_TRUE(closeFrame(*p, frame, &code));
+    EXPECT_EQ(code, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Help, HelpDialogs,
+    ::testing::Values(HelpCase{"About", 1105, "About Ikonel Easelry", IDOK},
+                      HelpCase{"InternetServices", 1102, "Internet Services and Support", IDOK},
+                      HelpCase{"CheckLatestVersion", 1103, "Check Latest Version", IDOK},
+                      HelpCase{"IconsOnline", 1104, "Icons Online", IDOK},
+                      HelpCase{"Language", 1106, "Language", IDCANCEL}),
+    [](const ::testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace easelry::gui
