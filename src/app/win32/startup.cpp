@@ -2,6 +2,7 @@
 
 #include <dde.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/command_line.h"
@@ -171,19 +172,44 @@ void applyCommandLine(const char* text) {
     }
 }
 
+// Whether enough of a saved frame rectangle lies on the screen to grab its caption.
+bool reachableOnScreen(const RECT& r) {
+    RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
+    screen.right = screen.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    screen.bottom = screen.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    RECT caption{r.left, r.top, r.right, r.top + GetSystemMetrics(SM_CYCAPTION)};
+    RECT visible;
+    return IntersectRect(&visible, &caption, &screen) && visible.right - visible.left >= 32;
+}
+
 void placeFrame() {
     Shell& s = shell();
     if (hasSavedFrameLayout()) {
         RECT r = savedFrameRect();
-        SetWindowPos(s.frame, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        int width = std::max<int>(r.right - r.left, s.minFrameWidth);
+        int height = std::max<int>(r.bottom - r.top, s.minFrameHeight);
+        r.right = r.left + width;
+        r.bottom = r.top + height;
+        if (reachableOnScreen(r)) {
+            SetWindowPos(s.frame, nullptr, r.left, r.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+            storeFrameSize(width, height);
+            createToolWindowsAtSavedPositions();
+            return;
+        }
+        // A frame saved on a display that is gone comes back where a first
+        // run puts it; the floating windows keep their own (clamped) places.
+        FramePoint at = firstRunFramePosition(s.display.screenWidth, s.display.screenHeight,
+                                              GetSystemMetrics(SM_CXFRAME), width, height);
+        SetWindowPos(s.frame, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        storeFrameSize(width, height);
         createToolWindowsAtSavedPositions();
         return;
     }
     int width = s.minFrameWidth, height = s.minFrameHeight;
     FramePoint at = firstRunFramePosition(s.display.screenWidth, s.display.screenHeight,
-                                     GetSystemMetrics(SM_CXFRAME), width, height);
+                                          GetSystemMetrics(SM_CXFRAME), width, height);
     SetWindowPos(s.frame, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    storeFrameSize(width, height);
     setPixelGrid(true);
     createToolWindowsBesideFrame();
 }

@@ -71,8 +71,10 @@ bool InProcessTest::start(const std::string& commandLine) {
 
 void InProcessTest::close() {
     Shell& s = shell();
-    if (s.frame) PostMessageA(s.frame, WM_CLOSE, 0, 0);
-    pumpUntil([] { return quitSeen; }, 5000);
+    if (!s.frame) return;
+    quitSeen = false;
+    PostMessageA(s.frame, WM_CLOSE, 0, 0);
+    pumpUntil([] { return quitSeen && shell().frame == nullptr; }, 5000);
 }
 
 void InProcessTest::TearDown() {

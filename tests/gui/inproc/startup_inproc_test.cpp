@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "app/state_block.h"
 #include "app/win32/shell.h"
+#include "app/win32/startup.h"
 #include "inproc_fixture.h"
 
 namespace easelry::inproc {
@@ -163,6 +165,33 @@ TEST_F(Startup, ModePLocksTheFormats) {
     ASSERT_TRUE(start("!Pabc"));
     EXPECT_TRUE(shell().formatsLocked);
     EXPECT_EQ(shell().linkTopic, "abc");
+}
+
+// A saved layout whose frame is off every display, or has no size, still
+// gives a reachable frame of at least the minimum size.
+TEST_F(Startup, SavedFrameOffTheScreenComesBack) {
+    struct Case {
+        int left, top, width, height;
+    } cases[] = {{-5000, -4000, 600, 500}, {30000, 200, 600, 500}, {100, 100, 0, 0}};
+    for (const Case& c : cases) {
+        StateBlock st;
+        st.previewLeft = 10;  // a saved layout
+        st.frameLeft = c.left;
+        st.frameTop = c.top;
+        st.frameWidth = c.width;
+        st.frameHeight = c.height;
+        auto bytes = encodeState(st);
+        settings.writeBinary("Persistent", "State", bytes.data(), bytes.size());
+        ASSERT_TRUE(start()) << c.left;
+        RECT r = gui::windowRect(shell().frame);
+        EXPECT_GE(r.left, 0) << c.left;
+        EXPECT_LT(r.left, GetSystemMetrics(SM_CXSCREEN) - 32) << c.left;
+        EXPECT_GE(r.top, 0) << c.top;
+        EXPECT_GE(r.right - r.left, shell().minFrameWidth);
+        EXPECT_GE(r.bottom - r.top, shell().minFrameHeight);
+        close();
+        resetShell();
+    }
 }
 
 TEST_F(Startup, ClosingWritesTheSettings) {
