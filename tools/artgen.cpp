@@ -58,13 +58,20 @@ public:
     explicit ArtError(std::string path) : path_(std::move(path)) {}
     bool failed() const { return failed_; }
     void report(int line, const std::string& message) {
-        std::fprintf(stderr, "%s:%d: %s\n", path_.c_str(), line, message.c_str());
         failed_ = true;
+        if (++count_ > kMaxReports) return;
+        if (count_ == kMaxReports) {
+            std::fprintf(stderr, "%s:%d: %s (further errors not shown)\n", path_.c_str(), line, message.c_str());
+            return;
+        }
+        std::fprintf(stderr, "%s:%d: %s\n", path_.c_str(), line, message.c_str());
     }
 
 private:
+    static constexpr int kMaxReports = 20;
     std::string path_;
     bool failed_ = false;
+    int count_ = 0;
 };
 
 std::string trimRight(std::string s) {
