@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/menu_rules.h"
 #include "app/win32/commands.h"
 #include "app/win32/messages.h"
 #include "app/win32/session.h"
@@ -63,10 +64,6 @@ int popupIndexOf(HMENU popup) {
     return -1;
 }
 
-void enable(HMENU menu, UINT command, bool on) {
-    EnableMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-}
-
 // Greys every item whose command this build does not carry out yet.
 void greyUnavailable(HMENU menu) {
     int n = GetMenuItemCount(menu);
@@ -114,17 +111,66 @@ void buildFileAndHelpMenus() {
     DrawMenuBar(s.frame);
 }
 
+namespace {
+
+bool windowShown(HWND w) { return w && IsWindowVisible(w); }
+
+MenuContext currentMenuContext() {
+    Shell& s = shell();
+    MenuContext c;
+    c.standalone = s.standaloneMode;
+    c.dirty = workspaceDirty();
+    c.textFieldFocus = s.textEntryField && GetFocus() == s.textEntryField;
+    if (const ImageFormat* f = s.workspace.current()) {
+        c.undoPossible = f->undoAvailable;
+        c.redoPossible = f->redoAvailable;
+        c.undoAction = f->undoAction;
+        c.redoAction = f->redoAction;
+        c.isWindowsXP = f->colorFormat == WindowsXP;
+    }
+    c.undoPrefix = s.strings.undoPrefix;
+    c.redoPrefix = s.strings.redoPrefix;
+    for (int i = 0; i < kUndoActionNames; ++i) c.actionNames[size_t(i)] = s.strings.actionNames[i];
+    c.selectionExists = false;
+    c.clipboardHasBitmap = IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(CF_DIB);
+    c.pixelGrid = s.settings.state.pixelGrid != 0;
+    c.textureGrid = s.settings.textureGrid;
+    c.paletteShown = windowShown(s.paletteWindow);
+    c.toolbarShown = windowShown(s.toolbar);
+    c.statusBarShown = windowShown(s.statusBar);
+    c.previewShown = windowShown(s.previewWindow);
+    c.modifiersShown = windowShown(s.paintModifiers);
+    c.formatsLocked = s.formatsLocked;
+    c.colorBTransparent = s.settings.colorBTransparent;
+    c.currentTool = s.currentTool;
+    c.shapeVariant = s.settings.state.shapeVariant;
+    c.implemented = [](int command) { return isCommandAvailable(command); };
+    return c;
+}
+
+}  // namespace
+
 void initMenuPopup(HMENU popup) {
     Shell& s = shell();
+    int index = popupIndexOf(popup);
     greyUnavailable(popup);
-    if (popupIndexOf(popup) == 0) {
-        if (s.standaloneMode) {
-            labelRecentFileItems(popup);
-        } else {
-            enable(popup, 1029, workspaceDirty());
-            enable(popup, 1030, workspaceDirty());
+    if (index < 0) return;
+    MenuUpdate update = menuRules(index, currentMenuContext());
+    for (const MenuItemState& item : update.items) {
+        UINT id = static_cast<UINT>(item.command);
+        if (item.relabel) {
+            MENUITEMINFOA info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_STRING;
+            info.dwTypeData = const_cast<char*>(item.text.c_str());
+            SetMenuItemInfoA(popup, id, FALSE, &info);
         }
+        EnableMenuItem(popup, id, MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED));
+        CheckMenuItem(popup, id, MF_BYCOMMAND | (item.checked ? MF_CHECKED : MF_UNCHECKED));
     }
+    if (update.setXpEffects)
+        EnableMenuItem(popup, 8, MF_BYPOSITION | (update.xpEffectsEnabled ? MF_ENABLED : MF_GRAYED));
+    if (index == 0 && s.standaloneMode) labelRecentFileItems(popup);
 }
 
 }  // namespace easelry

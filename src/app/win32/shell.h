@@ -93,6 +93,10 @@ struct Shell {
     // Windows.
     HWND frame = nullptr;
     HWND paintModifiers = nullptr;  // modeless dialog, offered keyboard navigation
+    HWND paletteWindow = nullptr, previewWindow = nullptr, textWindow = nullptr;
+    HWND textEntryField = nullptr;  // the text tool's entry field
+    HWND toolbar = nullptr, statusBar = nullptr;
+    int currentTool = 1077;  // the Pencil until the user picks another
     HMENU fileMenu = nullptr;
     bool appActive = false;
     int minFrameWidth = 0, minFrameHeight = 0;
