@@ -1,8 +1,13 @@
 #include "app/win32/commands.h"
 
 #include <string>
+#include <vector>
 
+#include "app/dropped_files.h"
+#include "app/win32/ansi_text.h"
 #include "app/win32/companion.h"
+#include "app/win32/file_commands.h"
+#include "app/win32/frame.h"
 #include "app/win32/language.h"
 #include "app/win32/shell.h"
 
@@ -71,8 +76,22 @@ bool saveWorkspaceUnderCurrentName() {
 }
 
 void handleDroppedFiles(HDROP drop) {
-    // Opening and importing dropped files arrives with the file formats.
+    std::vector<std::string> files;
+    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count && i < kMaxDroppedFiles + 1; ++i) {
+        char path[MAX_PATH];
+        UINT n = DragQueryFileA(drop, i, path, sizeof path);
+        if (n > 0 && n < sizeof path) files.emplace_back(path, n);
+    }
     DragFinish(drop);
+    finishPendingEdits();
+    DropPlan plan = planDrop(files, textWalkRule());
+    if (plan.open) {
+        openFileCommand(plan.openPath, plan.openAsCursor ? FileType::Cur : FileType::Ico);
+        return;
+    }
+    for (const std::string& file : plan.imports)
+        if (!importImageFile(file)) break;
 }
 
 }  // namespace easelry

@@ -19,6 +19,16 @@ namespace {
 
 constexpr int kMsgSaveChanges = 24;        // "%s has been changed.  Save file before closing?"
 constexpr int kMsgUpdateShelfkeeper = 1319;  // "The icon has been changed. ... update the image ..."
+constexpr UINT kMsgRelayKeyDown = WM_USER + 1;
+constexpr UINT kMsgRelayKeyUp = WM_USER + 2;
+
+// The mouse hooks of the tool buttons and the canvas are set by those
+// controls; none is set before they exist.
+void removeMouseHooks() {}
+
+// Shift over the canvas switches the Color Selector's pick; the canvas
+// interaction takes the key once it exists.
+void onCanvasKey(bool, WPARAM, LPARAM) {}
 
 std::string formatted(int id, const std::string& arg) {
     std::string pattern = loadText(id);
@@ -185,7 +195,30 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         }
         case WM_ACTIVATEAPP:
+            // The frame and its floating windows look active together.
             s.appActive = wParam != 0;
+            for (HWND w : {s.paletteWindow, s.previewWindow, s.paintModifiers, s.textWindow})
+                if (w) SendMessageA(w, WM_NCACTIVATE, s.appActive, 0);
+            if (s.appActive) refreshPasteButton();
+            break;
+        case WM_NCACTIVATE:
+            if (!wParam && s.appActive) return TRUE;  // a deactivation while the program stays active
+            return DefWindowProcA(window, message, s.appActive, lParam);
+        case WM_SYSCOLORCHANGE:
+            rebuildSystemColours();
+            InvalidateRect(window, nullptr, TRUE);
+            return 0;
+        case WM_CANCELMODE:
+            removeMouseHooks();
+            break;
+        case kMsgRelayKeyDown:
+        case kMsgRelayKeyUp:
+            // Keys the palette window received, handled as the frame's own.
+            onCanvasKey(message == kMsgRelayKeyDown, wParam, lParam);
+            return 0;
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            onCanvasKey(message == WM_KEYDOWN, wParam, lParam);
             break;
         case WM_INITMENUPOPUP:
             if (!HIWORD(lParam)) initMenuPopup(reinterpret_cast<HMENU>(wParam));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/title.h"
+#include "app/win32/ansi_text.h"
 #include "app/win32/messages.h"
 #include "app/win32/shell.h"
 #include "app/win32/companion.h"
@@ -11,9 +12,6 @@ namespace easelry {
 
 namespace {
 
-bool isLeadByteOfAnsiCodePage(uint8_t b) { return IsDBCSLeadByte(b) != 0; }
-
-LeadBytePredicate leadBytes() { return shell().multiByteText ? &isLeadByteOfAnsiCodePage : nullptr; }
 
 int16_t low16(int v) { return static_cast<int16_t>(v & 0xFFFF); }
 
@@ -182,7 +180,7 @@ void startNewCursor() {
 
 void readRecentFileList(HMENU fileMenu) {
     Shell& s = shell();
-    s.recentFiles = readRecentFiles(*s.store, leadBytes());
+    s.recentFiles = readRecentFiles(*s.store, textWalkRule());
     if (!fileMenu) return;
     RecentMenuBuild build = recentMenuItems(s.recentFiles);
     constexpr UINT kFinalSeparator = 1039;
@@ -214,7 +212,7 @@ void labelRecentFileItems(HMENU fileMenu) {
     char folder[MAX_PATH] = {};
     DWORD n = GetCurrentDirectoryA(sizeof folder, folder);
     std::string current(folder, n < sizeof folder ? n : 0);
-    for (const RecentMenuItem& item : labelRecentFiles(s.recentFiles, current, leadBytes()))
+    for (const RecentMenuItem& item : labelRecentFiles(s.recentFiles, current, textWalkRule()))
         ModifyMenuA(fileMenu, static_cast<UINT>(item.command), MF_BYCOMMAND | MF_STRING,
                     static_cast<UINT_PTR>(item.command), item.label.c_str());
 }
@@ -224,7 +222,7 @@ void labelRecentFileItems(HMENU fileMenu) {
 void updateTitle() {
     Shell& s = shell();
     TitleText t = titleText(s.standaloneMode, s.workspace.isUntitled, s.workspace.filePath, kProductName,
-                            s.strings.untitled, leadBytes());
+                            s.strings.untitled, textWalkRule());
     s.displayName = t.displayName;
     if (s.frame) SetWindowTextA(s.frame, t.title.c_str());
 }

@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/frame_geometry.h"
 #include "app/text_walk.h"
+#include "app/win32/ansi_text.h"
 #include "app/win32/companion.h"
 #include "app/win32/controls.h"
 #include "app/win32/dde_link.h"
@@ -27,16 +28,13 @@ Shell& shell() {
     return instance;
 }
 
+LeadBytePredicate textWalkRule() { return shell().multiByteText ? &isLeadByteOfAnsiCodePage : nullptr; }
+
 namespace {
 
 constexpr UINT kMsgTooOldPlatform = 1320;
 constexpr int kWorkBufferBytes = 128 * 1024;
 
-bool isLeadByteOfAnsiCodePage(uint8_t b) { return IsDBCSLeadByte(b) != 0; }
-
-LeadBytePredicate leadBytePredicate() {
-    return shell().multiByteText ? &isLeadByteOfAnsiCodePage : nullptr;
-}
 
 // Windows whose Parts come later keep the default behaviour for now.
 LRESULT CALLBACK placeholderWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -148,7 +146,7 @@ bool fileOpenedAtStart = false;
 
 void applyCommandLine(const char* text) {
     Shell& s = shell();
-    CommandLine cl = parseCommandLine(text ? text : "", leadBytePredicate());
+    CommandLine cl = parseCommandLine(text ? text : "", textWalkRule());
     switch (cl.form) {
         case CommandLineForm::Empty: break;
         case CommandLineForm::NewCursor: s.newCursorAtStart = true; break;
