@@ -3,11 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "app/command_table.h"
 #include "app/dropped_files.h"
+#include "app/tool_selection.h"
 #include "app/win32/ansi_text.h"
 #include "app/win32/companion.h"
 #include "app/win32/file_commands.h"
+#include "app/win32/controls.h"
+#include "app/win32/dde_link.h"
 #include "app/win32/frame.h"
+#include "app/win32/messages.h"
+#include "app/win32/session.h"
 #include "app/win32/language.h"
 #include "app/win32/shell.h"
 
@@ -43,37 +49,115 @@ void showBrowser() {
 
 bool isCommandAvailable(int command) {
     switch (command) {
-        case 1027: case 1028: case 1031:
+        case 1021: case 1022: case 1023: case 1024:
+        case 1027: case 1028: case 1029: case 1030: case 1031:
+        case 1035: case 1036: case 1037: case 1038:
+        case 1062: case 1071: case 1072:
         case 1101: case 1102: case 1103: case 1104: case 1105: case 1106:
+        case 1121:
             return true;
         default:
-            return false;
+            return command >= 1076 && command <= 1090;
     }
 }
+
+namespace {
+
+CommandContext dispatchContext() {
+    Shell& s = shell();
+    CommandContext c;
+    c.standalone = s.standaloneMode;
+    c.hasPartner = s.ddePartner != nullptr;
+    c.formatsLocked = s.formatsLocked;
+    c.recentFileCount = s.recentFiles.count;
+    return c;
+}
+
+void chooseToolCommand(int command, CommandSource source) {
+    Shell& s = shell();
+    finishPendingEdits();
+    ToolChange change = chooseTool(s.tools, command, source);
+    if (change.ignored) return;
+    s.settings.state.shapeVariant = s.tools.shapeVariant;
+    s.settings.state.fillStyle = s.tools.fillStyle;
+    s.toolName = loadText(change.nameString);
+    s.toolCursor = change.cursorResource
+                       ? LoadCursorA(s.instance, MAKEINTRESOURCEA(change.cursorResource))
+                       : s.cursors.arrow;
+    refreshToolStatus();
+}
+
+void setColorBMode(bool transparent) {
+    shell().settings.colorBTransparent = transparent;
+    InvalidateRect(shell().frame, nullptr, FALSE);
+}
+
+void togglePixelGrid() {
+    StateBlock& st = shell().settings.state;
+    st.pixelGrid = st.pixelGrid ? 0 : 1;
+    InvalidateRect(shell().frame, nullptr, FALSE);
+}
+
+void removeImageFormat() {
+    Shell& s = shell();
+    Notices notices;
+    RemoveQuery query = removeCurrentFormat(s.workspace, loadText, notices);
+    showNotices(s.frame, notices);
+    if (!query.ask) return;
+    if (showMessageText(s.frame, query.question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    notices.clear();
+    removeFormat(s.workspace, s.palette, s.inks, notices, s.workspace.currentIndex);
+    showNotices(s.frame, notices);
+    updateTitle();
+    InvalidateRect(s.frame, nullptr, TRUE);
+}
+
+void openRecentFile(int position) {
+    Shell& s = shell();
+    const RecentFileSlot& slot = s.recentFiles.at(position);
+    std::string path = slot.path;
+    openFileCommand(path, slot.resourceType == 2 ? FileType::Cur : FileType::Ico);
+}
+
+}  // namespace
 
 LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     int command = LOWORD(wParam);
-    switch (command) {
-        case 1027: startProgramFromOwnFolder("easelry.exe"); return 1;
-        case 1028: showBrowser(); return 1;
-        case 1031: PostMessageA(window, WM_CLOSE, 0, 0); return 1;
-        case 1101: showHelpTopics(); return 1;
-        case 1102: showInternetServices(window); return 1;
-        case 1103: checkLatestVersion(window); return 1;
-        case 1104: showIconsOnline(window); return 1;
-        case 1105: showAbout(window); return 1;
-        case 1106: chooseLanguage(window); return 1;
-        default: break;
+    CommandSource source = commandSourceOf(HIWORD(wParam), lParam != 0);
+    if (!commandApplies(static_cast<uint16_t>(command), dispatchContext())) {
+        if (!findCommand(static_cast<uint16_t>(command))) DefWindowProcA(window, WM_COMMAND, wParam, lParam);
+        return 1;
     }
-    DefWindowProcA(window, WM_COMMAND, wParam, lParam);
+    if (command >= 1076 && command <= 1090) {
+        chooseToolCommand(command, source);
+        return 1;
+    }
+    switch (command) {
+        case 1021: newWorkspaceCommand(); break;
+        case 1022: openFileCommand(std::string(), FileType::Ico); break;
+        case 1023: saveFileCommand(false); break;
+        case 1024: saveFileCommand(true); break;
+        case 1027: startProgramFromOwnFolder("easelry.exe"); break;
+        case 1028: showBrowser(); break;
+        case 1029: updateLinkCommand(false); break;
+        case 1030: updateLinkCommand(true); break;
+        case 1031: PostMessageA(window, WM_CLOSE, 0, 0); break;
+        case 1035: case 1036: case 1037: case 1038: openRecentFile(command - 1034); break;
+        case 1062: togglePixelGrid(); break;
+        case 1071: setColorBMode(true); break;
+        case 1072: setColorBMode(false); break;
+        case 1101: showHelpTopics(); break;
+        case 1102: showInternetServices(window); break;
+        case 1103: checkLatestVersion(window); break;
+        case 1104: showIconsOnline(window); break;
+        case 1105: showAbout(window); break;
+        case 1106: chooseLanguage(window); break;
+        case 1121: removeImageFormat(); break;
+        default: break;  // not carried out by this build: its item is greyed
+    }
     return 1;
 }
 
-bool saveWorkspaceUnderCurrentName() {
-    // Writing icon and cursor files arrives with the file formats; until
-    // then nothing can be saved, and the close path stays open.
-    return false;
-}
 
 void handleDroppedFiles(HDROP drop) {
     std::vector<std::string> files;

@@ -10,8 +10,6 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam);
 // Whether a command is carried out by this build; the menu greys the others.
 bool isCommandAvailable(int command);
 
-// Save under the current name; false when nothing was saved.
-bool saveWorkspaceUnderCurrentName();
 
 void handleDroppedFiles(HDROP drop);
 

@@ -13,6 +13,13 @@ namespace easelry {
 bool openFileCommand(const std::string& path, FileType type);
 // Save (1023) and Save As (1024).
 bool saveFileCommand(bool saveAs);
+// The save question of a changed workspace (24): Yes saves and goes on only
+// when the save succeeded, No goes on, Cancel stops.
+bool promptSaveChanges();
+// New (1021): offers to save a changed workspace, then starts a new icon.
+bool newWorkspaceCommand();
+// Update Shelfkeeper (1029), and with `thenClose` Update and Exit (1030).
+void updateLinkCommand(bool thenClose);
 // Imports one image file as an image format; false stops a drop.
 bool importImageFile(const std::string& path);
 

@@ -6,6 +6,7 @@
 #include "app/win32/commands.h"
 #include "app/win32/controls.h"
 #include "app/win32/dde_link.h"
+#include "app/win32/file_commands.h"
 #include "app/win32/language.h"
 #include "app/win32/menus.h"
 #include "app/win32/messages.h"
@@ -17,7 +18,6 @@ namespace easelry {
 
 namespace {
 
-constexpr int kMsgSaveChanges = 24;        // "%s has been changed.  Save file before closing?"
 constexpr int kMsgUpdateShelfkeeper = 1319;  // "The icon has been changed. ... update the image ..."
 constexpr UINT kMsgRelayKeyDown = WM_USER + 1;
 constexpr UINT kMsgRelayKeyUp = WM_USER + 2;
@@ -30,25 +30,8 @@ void removeMouseHooks() {}
 // interaction takes the key once it exists.
 void onCanvasKey(bool, WPARAM, LPARAM) {}
 
-std::string formatted(int id, const std::string& arg) {
-    std::string pattern = loadText(id);
-    std::string out;
-    size_t at = pattern.find("%s");
-    if (at == std::string::npos) return pattern;
-    out = pattern.substr(0, at) + arg + pattern.substr(at + 2);
-    return out;
-}
-
 // The standalone question; true when the frame may close.
-bool askToSaveBeforeClosing() {
-    Shell& s = shell();
-    if (!workspaceDirty()) return true;
-    int answer = showMessageText(s.frame, formatted(kMsgSaveChanges, s.displayName),
-                                 MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDCANCEL) return false;
-    if (answer == IDYES) return saveWorkspaceUnderCurrentName();
-    return true;
-}
+bool askToSaveBeforeClosing() { return promptSaveChanges(); }
 
 // The close request of the frame.
 void onClose() {

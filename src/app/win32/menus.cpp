@@ -142,7 +142,7 @@ MenuContext currentMenuContext() {
     c.modifiersShown = windowShown(s.paintModifiers);
     c.formatsLocked = s.formatsLocked;
     c.colorBTransparent = s.settings.colorBTransparent;
-    c.currentTool = s.currentTool;
+    c.currentTool = s.tools.currentTool;
     c.shapeVariant = s.settings.state.shapeVariant;
     c.implemented = [](int command) { return isCommandAvailable(command); };
     return c;

@@ -10,6 +10,7 @@
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "app/settings_store.h"
+#include "app/tool_selection.h"
 #include "palette/ink.h"
 #include "palette/palette.h"
 #include "workspace/workspace.h"
@@ -96,7 +97,9 @@ struct Shell {
     HWND paletteWindow = nullptr, previewWindow = nullptr, textWindow = nullptr;
     HWND textEntryField = nullptr;  // the text tool's entry field
     HWND toolbar = nullptr, statusBar = nullptr;
-    int currentTool = 1077;  // the Pencil until the user picks another
+    ToolChoice tools;  // the current tool: the Pencil until the user picks another
+    HCURSOR toolCursor = nullptr;
+    std::string toolName;  // the current tool's status description
     HMENU fileMenu = nullptr;
     bool appActive = false;
     int minFrameWidth = 0, minFrameHeight = 0;

@@ -1,0 +1,88 @@
+// The menu rules as the user meets them: a popup opened on the live frame.
+#include <string>
+
+#include "app/win32/shell.h"
+#include "inproc_fixture.h"
+
+namespace easelry::inproc {
+namespace {
+
+HMENU popup(int index) { return GetSubMenu(GetMenu(shell().frame), index); }
+
+// Opens the popup as the menu bar would, so the frame applies its rules.
+void open(int index) {
+    SendMessageA(shell().frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup(index)), index);
+}
+
+std::string text(HMENU menu, UINT command) {
+    char buffer[256] = {};
+    GetMenuStringA(menu, command, buffer, sizeof buffer, MF_BYCOMMAND);
+    return buffer;
+}
+
+UINT state(HMENU menu, UINT command) { return GetMenuState(menu, command, MF_BYCOMMAND); }
+
+using Menus = InProcessTest;
+
+TEST_F(Menus, UndoWithNothingToUndoIsGreyedWithItsBareLabel) {
+    ASSERT_TRUE(start());
+    open(1);
+    EXPECT_EQ(text(popup(1), 1041), "&Undo \tCtrl+Z");
+    EXPECT_EQ(text(popup(1), 1042), "&Redo \tCtrl+Y");
+    EXPECT_TRUE(state(popup(1), 1041) & MF_GRAYED);
+    EXPECT_TRUE(state(popup(1), 1043) & MF_GRAYED) << "Cut without a selection";
+}
+
+TEST_F(Menus, ChosenToolCarriesTheCheckMark) {
+    ASSERT_TRUE(start());
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1090, 0), 0);  // Color Locator from the menu
+    open(3);
+    EXPECT_TRUE(state(popup(3), 1090) & MF_CHECKED);
+    EXPECT_FALSE(state(popup(3), 1077) & MF_CHECKED);
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1086, 0), 0);  // Ellipse (Filled)
+    open(3);
+    EXPECT_TRUE(state(popup(3), 1085) & MF_CHECKED);
+    EXPECT_FALSE(state(popup(3), 1090) & MF_CHECKED);
+    EXPECT_EQ(shell().tools.shapeVariant, 4);
+}
+
+TEST_F(Menus, ColorBModeAndPixelGridAreChecked) {
+    ASSERT_TRUE(start());
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1071, 0), 0);
+    open(3);
+    EXPECT_TRUE(state(popup(3), 1071) & MF_CHECKED);
+    EXPECT_FALSE(state(popup(3), 1072) & MF_CHECKED);
+    bool grid = shell().settings.state.pixelGrid != 0;
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1062, 0), 0);
+    open(2);
+    EXPECT_EQ((state(popup(2), 1062) & MF_CHECKED) != 0, !grid);
+    EXPECT_TRUE(state(popup(2), 1063) & MF_GRAYED) << "texture grid needs a Windows XP image";
+}
+
+TEST_F(Menus, SaveIsGreyedWhileTheIconIsUnchanged) {
+    ASSERT_TRUE(start());
+    open(0);
+    EXPECT_TRUE(state(popup(0), 1023) & MF_GRAYED);
+}
+
+TEST_F(Menus, RemovingTheOnlyFormatIsRefused) {
+    ASSERT_TRUE(start());
+    ModalAnswerer answer(IDOK);
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1121, 1), 0);  // Alt+R
+    ASSERT_EQ(answer.texts.size(), 1u);
+    EXPECT_EQ(answer.texts[0],
+              "Cannot remove the only image in an icon.\n\nYou must add another image format before removing the current one.");
+    EXPECT_EQ(shell().workspace.formats.size(), 1u);
+}
+
+TEST_F(Menus, LockedFormatsIgnoreRemoveImageFormat) {
+    ModalAnswerer answer(IDOK);
+    ASSERT_TRUE(start("!Pabc"));
+    // The program closes itself (no partner); Alt+R before that does nothing.
+    answer.texts.clear();
+    if (shell().frame) SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1121, 1), 0);
+    EXPECT_TRUE(answer.texts.empty());
+}
+
+}  // namespace
+}  // namespace easelry::inproc
