@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace easelry {
 namespace {
@@ -53,14 +54,14 @@ bool tryResize(std::vector<uint8_t>& v, size_t n) {
 
 }  // namespace
 
-bool measurePackedDib(std::span<const uint8_t> dib, PackedDibLayout& layout) {
-    layout = PackedDibLayout{};
-    if (dib.size() < kBitmapInfoHeaderSize) return false;
-    const uint8_t* h = dib.data();
+namespace {
+
+// Measures a packed DIB whose header lies at `h`, taking `height` as the
+// picture's height, with `available` bytes held from the header on.
+bool measureAt(const uint8_t* h, int32_t height, int32_t maxSide, uint64_t available, PackedDibLayout& layout) {
     if (getLe32(h) != kBitmapInfoHeaderSize) return false;
     const int32_t width = int32_t(getLe32(h + kHdrWidth));
-    const int32_t height = int32_t(getLe32(h + kHdrHeight));
-    if (width < 1 || width > kMaxDibSide || height < 1 || height > kMaxDibSide) return false;
+    if (width < 1 || width > maxSide || height < 1 || height > maxSide) return false;
     if (getLe16(h + kHdrPlanes) != 1) return false;
     const uint32_t bits = getLe16(h + kHdrBitCount);
     if (!isKnownDepth(bits)) return false;
@@ -83,9 +84,73 @@ bool measurePackedDib(std::span<const uint8_t> dib, PackedDibLayout& layout) {
     l.andStride = rowStride(1, uint64_t(width));
     l.andSize = l.andStride * uint64_t(height);
     l.totalSize = l.andOffset + l.andSize;
-    if (l.totalSize > uint64_t(dib.size())) return false;
+    if (l.totalSize > available) return false;
     layout = l;
     return true;
+}
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+}  // namespace
+
+bool measurePackedDib(std::span<const uint8_t> dib, PackedDibLayout& layout) {
+    layout = PackedDibLayout{};
+    if (dib.size() < kBitmapInfoHeaderSize) return false;
+    const int32_t height = int32_t(getLe32(dib.data() + kHdrHeight));
+    return measureAt(dib.data(), height, kMaxDibSide, uint64_t(dib.size()), layout);
+}
+
+IconDirectoryStatus readIconDirectory(std::span<const uint8_t> file, IconDirectory& out) {
+    out = IconDirectory{};
+    if (file.size() < kIconFileMinSize) return IconDirectoryStatus::TooShort;
+    const uint8_t* p = file.data();
+    const uint16_t type = getLe16(p + 2);
+    if (getLe16(p) != 0 || (type != kIconFileType && type != kCursorFileType))
+        return IconDirectoryStatus::NotIconFile;
+    const uint16_t count = getLe16(p + 4);
+    if (count == 0) return IconDirectoryStatus::NoEntries;
+    const uint64_t held = uint64_t(file.size());
+    if (kIconFileHeaderSize + kIconDirEntrySize * uint64_t(count) > held) return IconDirectoryStatus::Truncated;
+
+    IconDirectory dir;
+    dir.type = type;
+    try {
+        dir.entries.resize(count);
+    } catch (const std::bad_alloc&) {
+        return IconDirectoryStatus::Truncated;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = p + kIconFileHeaderSize + kIconDirEntrySize * i;
+        IconDirEntry& d = dir.entries[i];
+        d.width = e[0];
+        d.height = e[1];
+        d.colorCount = e[2];
+        d.reserved = e[3];
+        d.planes = getLe16(e + 4);
+        d.bitCount = getLe16(e + 6);
+        d.bytesInResource = getLe32(e + 8);
+        d.imageOffset = getLe32(e + 12);
+        if (uint64_t(d.imageOffset) + uint64_t(d.bytesInResource) > held) return IconDirectoryStatus::Truncated;
+    }
+    out = std::move(dir);
+    return IconDirectoryStatus::Ok;
+}
+
+bool startsWithPngSignature(std::span<const uint8_t> block) {
+    return block.size() >= sizeof kPngSignature && std::memcmp(block.data(), kPngSignature, sizeof kPngSignature) == 0;
+}
+
+IconImageKind classifyIconImage(std::span<const uint8_t> block, PackedDibLayout& layout) {
+    layout = PackedDibLayout{};
+    if (startsWithPngSignature(block)) return IconImageKind::Png;
+    if (block.size() < kBitmapInfoHeaderSize) return IconImageKind::Unsupported;
+    // The stored height counts the colour part and the mask: it must be even
+    // and is halved before anything is measured.
+    const int32_t stacked = int32_t(getLe32(block.data() + kHdrHeight));
+    if (stacked < 2 || stacked % 2 != 0) return IconImageKind::Unsupported;
+    if (!measureAt(block.data(), stacked / 2, kMaxIconSide, uint64_t(block.size()), layout))
+        return IconImageKind::Unsupported;
+    return IconImageKind::Dib;
 }
 
 bool encodeIconFile(int resourceType, const std::vector<IconImageRef>& images,

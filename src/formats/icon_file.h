@@ -55,6 +55,66 @@ struct PackedDibLayout {
 // indexed depths). Bytes after the AND mask are allowed and not part of it.
 bool measurePackedDib(std::span<const uint8_t> dib, PackedDibLayout& layout);
 
+// ---------------------------------------------------------------------------
+// Reading the structure of a file. Nothing here trusts a number in the file:
+// every offset and size is checked against the bytes given, in 64-bit
+// arithmetic, before it is used.
+// ---------------------------------------------------------------------------
+
+// The least a file must hold to be read: the header and one directory entry.
+constexpr size_t kIconFileMinSize = kIconFileHeaderSize + kIconDirEntrySize;
+// Largest width or height of an image in a file the editor takes in.
+constexpr int32_t kMaxIconSide = 256;
+
+// One 16-byte directory entry as stored.
+struct IconDirEntry {
+    uint8_t width = 0;       // low byte of the width (0 for 256)
+    uint8_t height = 0;
+    uint8_t colorCount = 0;
+    uint8_t reserved = 0;
+    uint16_t planes = 0;     // a cursor's hot spot column
+    uint16_t bitCount = 0;   // a cursor's hot spot row
+    uint32_t bytesInResource = 0;
+    uint32_t imageOffset = 0;
+};
+
+enum class IconDirectoryStatus : uint8_t {
+    Ok,
+    TooShort,     // fewer than kIconFileMinSize bytes
+    NotIconFile,  // reserved word not 0, or type not 1 (icon) or 2 (cursor)
+    NoEntries,    // a count of 0
+    Truncated,    // the directory, or an entry's image, lies past the end of the bytes
+};
+
+struct IconDirectory {
+    uint16_t type = 0;  // kIconFileType or kCursorFileType
+    std::vector<IconDirEntry> entries;  // every entry the header declares, in file order
+};
+
+// Reads the header and the whole directory, however many entries it declares.
+// Ok only when every entry's image (offset + bytes in resource) lies within
+// `file`. The checks run in the order short, header words, count, extent.
+IconDirectoryStatus readIconDirectory(std::span<const uint8_t> file, IconDirectory& out);
+
+// What an entry's image block is.
+enum class IconImageKind : uint8_t {
+    Dib,        // a bitmap the editor holds; `layout` describes it
+    Png,        // PNG-compressed image data (begins with the PNG signature)
+    Unsupported,  // a bitmap header of a kind the editor does not hold, or damaged data
+};
+
+// Classifies the image block of one entry as it lies in a file (its header's
+// height is twice the picture's). A Dib has header size 40, one plane, 1, 4,
+// 8, 24 or 32 bits, no compression, a width of 1..kMaxIconSide, an even
+// stored height of 2..2 x kMaxIconSide, a colours-used count within its depth
+// (at most 256 for 24 and 32 bits) and all of header, colour table, XOR bits
+// and AND mask of the halved height within `block`. The layout is that of the
+// halved height; its totalSize may be less than the block.
+IconImageKind classifyIconImage(std::span<const uint8_t> block, PackedDibLayout& layout);
+
+// The PNG file signature.
+bool startsWithPngSignature(std::span<const uint8_t> block);
+
 // One image to write: its packed DIB (see above) and, for a cursor, its hot
 // spot. The caller's bytes are only read.
 struct IconImageRef {

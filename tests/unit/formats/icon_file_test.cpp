@@ -285,5 +285,40 @@ TEST(PackedDib, RefusesBadInput) {
     }
 }
 
+TEST(IconFileRead, DirectoryAndImagesAsWritten) {
+    const std::vector<uint8_t> a = packed(48, 48, 8), b = packed(256, 256, 32);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(encodeIconFile(kCursorFileType, {{a, 7, 9}, {b, 255, 0}}, file));
+    IconDirectory dir;
+    ASSERT_EQ(readIconDirectory(file, dir), IconDirectoryStatus::Ok);
+    EXPECT_EQ(dir.type, kCursorFileType);
+    ASSERT_EQ(dir.entries.size(), 2u);
+    EXPECT_EQ(dir.entries[0].width, 48);
+    EXPECT_EQ(dir.entries[0].planes, 7);
+    EXPECT_EQ(dir.entries[0].bitCount, 9);
+    EXPECT_EQ(dir.entries[1].width, 0);
+    EXPECT_EQ(dir.entries[1].planes, 255);
+    EXPECT_EQ(dir.entries[1].imageOffset, 38 + a.size());
+    EXPECT_EQ(dir.entries[1].bytesInResource, b.size());
+
+    // Each block measures as the packed image it came from.
+    const std::vector<uint8_t>* dibs[] = {&a, &b};
+    for (size_t i = 0; i < 2; ++i) {
+        const IconDirEntry& e = dir.entries[i];
+        PackedDibLayout fromFile, original;
+        ASSERT_EQ(classifyIconImage(std::span(file).subspan(e.imageOffset, e.bytesInResource), fromFile),
+                  IconImageKind::Dib);
+        ASSERT_TRUE(measurePackedDib(*dibs[i], original));
+        EXPECT_EQ(fromFile.totalSize, original.totalSize);
+        EXPECT_EQ(fromFile.height, original.height);
+        EXPECT_EQ(fromFile.xorOffset, original.xorOffset);
+    }
+    // A short block is never measured past its end.
+    PackedDibLayout l;
+    const IconDirEntry& e = dir.entries[0];
+    EXPECT_EQ(classifyIconImage(std::span(file).subspan(e.imageOffset, e.bytesInResource - 1), l),
+              IconImageKind::Unsupported);
+}
+
 }  // namespace
 }  // namespace easelry

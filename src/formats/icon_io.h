@@ -1,0 +1,171 @@
+#pragma once
+// A whole workspace read from, and written to, an icon (.ico) or cursor
+// (.cur) file, and the decisions the Open and Save commands take around
+// them: which reader a path goes to, which file type a dialog's filter
+// means, and the rules that keep cursors at 32 x 32 pixels.
+//
+// Opening, as the shell does it:
+//   1. read the file's bytes (the core never touches the disk here);
+//   2. IconReadResult r = readIconFile(bytes, size, liveWorkspace, livePalette);
+//   3. show r.notices (42 takes the path for its "%s"); when r.status is not
+//      Read, stop: the live workspace and palette were never touched;
+//   4. adoptReadWorkspace(liveWorkspace, livePalette, inks, std::move(r), path);
+//   5. refreshFormatList(liveWorkspace, ..., false, false) - when it fails the
+//      editor starts a new icon instead;
+//   6. cursorRuleAtOpen(liveWorkspace) and, after the dialog it names,
+//      editAsCursor or editAsIcon.
+// Saving as .ico or .cur: checkCursorSave, then (unless refused or
+// cancelled) proceedCursorSave, then writeIconFile into a temporary file,
+// and after the file has replaced the target, markIconFileSaved.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/notice.h"
+#include "palette/ink.h"
+#include "palette/palette.h"
+#include "workspace/workspace.h"
+
+namespace easelry {
+
+// Messages of this file's operations.
+constexpr int kStringNotIconFile = 42;     // "The file "%s" is not a valid ICO file!"
+constexpr int kStringImagesLeftOut = 49;   // some images use formats the editor cannot hold
+
+// Dialog templates of the cursor rules.
+constexpr int kDialogCursorSaveAsk = 922;      // READ BEFORE PROCEEDING: Proceed / Cancel
+constexpr int kDialogCursorSaveRefused = 923;  // Cannot save as a cursor resource: OK
+constexpr int kDialogCursorOpenAsk = 924;      // Edit as Cursor / Edit as Icon
+constexpr int kDialogCursorOpenAsIcon = 925;   // Cannot open file as a cursor resource: OK
+
+// ---------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------
+
+enum class IconReadStatus : uint8_t {
+    Read,           // the workspace holds at least one image
+    TooShort,       // fewer than 22 bytes; no notice
+    NotIconFile,    // reserved word not 0 or type not 1/2; notice 42 (error)
+    NoEntries,      // a count of 0; no notice
+    Truncated,      // the directory or an entry's image lies past the end; no notice
+    NothingUsable,  // every entry was left out; notice 49
+    OutOfMemory,    // notice 30
+};
+
+struct IconReadResult {
+    IconReadStatus status = IconReadStatus::TooShort;
+    // On Read: a new workspace with the images of the file (one record per
+    // distinct width, height and colour format, the first entry winning), in
+    // file order, none of them blank; resourceType and fileType from the
+    // file's type word (Cursor/Cur or Icon/Ico), isDirty and isUntitled
+    // clear, has32x32 and hasOtherSizes set. Display capabilities, the new-
+    // format order and the hooks are those of the workspace read beside.
+    // Its current format is not chosen yet: that is refreshFormatList's work.
+    Workspace workspace;
+    // The palette state as reading left it (the default palette may have
+    // been loaded for True Color and Windows XP images); goes live with the
+    // workspace.
+    PaletteState palette;
+    // Entries that were skipped (PNG-compressed images, depths, compression or
+    // header kinds the editor does not hold, damaged blocks). When non-zero,
+    // notices holds 49 once.
+    uint32_t entriesLeftOut = 0;
+    Notices notices;
+};
+
+// Reads an icon or cursor file held in memory. The live workspace and
+// palette are only read (for their settings), never changed: a failed read
+// leaves the editor as it was. Every directory entry is read, however many
+// the header declares.
+IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& live,
+                            const PaletteState& livePalette);
+
+// Puts a successful read in place of the live state: the workspace and the
+// palette are replaced by the read ones, the XP edit mode becomes 0, and the
+// workspace takes `path` as its file path. Does nothing unless read.status
+// is Read.
+void adoptReadWorkspace(Workspace& live, PaletteState& livePalette, InkState& inks, IconReadResult&& read,
+                        const std::string& path);
+
+// ---------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------
+
+// The record indices a file of `target` (Icon or Cursor) holds, in file
+// order: first every record below Windows XP, then every Windows XP record,
+// each pass in width, height, colour-format order. Records with an image and
+// not blank; for a cursor only 32 x 32 ones. When no record qualifies so,
+// the blank records with an image qualify instead (for a cursor the 32 x 32
+// ones), so that a workspace of untouched images still saves a file that
+// opens again. Empty for any other target.
+std::vector<int> iconFileRecords(const Workspace& ws, ResourceType target);
+
+// The bytes of the icon or cursor file of the workspace: header, directory
+// (width and height bytes, colour count 2, 16 or 0, planes and bit count or
+// for a cursor the hot spot, size, offset) and the images, each written from a
+// copy whose header says the doubled height and XOR + AND bytes; the records
+// are not touched. Empty when there is nothing to write or memory runs out.
+std::vector<uint8_t> writeIconFile(const Workspace& ws, ResourceType target);
+
+// After the written file has replaced the target: the workspace is of the
+// target type, clean and named (isDirty and isUntitled clear, no record has
+// pendingUpdates).
+void markIconFileSaved(Workspace& ws, ResourceType target);
+
+// ---------------------------------------------------------------------------
+// File types and extensions
+// ---------------------------------------------------------------------------
+
+// The extension of the path's file name: from its last "." to the end,
+// the "." included ("" when there is none). A "." in a folder name is no
+// extension, and an extension of 12 characters or more counts as none.
+std::string fileExtension(const std::string& path);
+// The extension is ".gif" in any case.
+bool fileExtensionIsGif(const std::string& path);
+// Open: the GIF reader takes a ".gif" path and any file type of 3 (GIF) or more.
+bool openUsesGifReader(const std::string& path, FileType fileType);
+// The file type of a filter's 1-based index in the Open dialog (3 filters) or
+// the Save As dialog (6 filters); Ico for an index outside the list.
+FileType fileTypeFromFilterIndex(int32_t index, bool saveDialog);
+// The resource an icon or cursor save writes: Cursor for Cur, otherwise Icon.
+ResourceType iconSaveTarget(FileType fileType);
+
+// ---------------------------------------------------------------------------
+// The cursor rules
+// ---------------------------------------------------------------------------
+
+enum class CursorSaveCheck : uint8_t {
+    Proceed,  // save; call proceedCursorSave first
+    Refuse,   // dialog 923 (error icon), then the save is abandoned
+    Ask,      // dialog 922 (exclamation): Proceed calls proceedCursorSave, Cancel abandons
+};
+
+// Before an icon or cursor save to `fileType` (1 or 2). Only a change of
+// type is checked: saving as a cursor a workspace that is not a cursor and
+// has images other than 32 x 32 is refused without any 32 x 32 image, and
+// asked about with one.
+CursorSaveCheck checkCursorSave(const Workspace& ws, FileType fileType);
+// Save goes ahead: for a cursor every image other than 32 x 32 is removed
+// (Proceed in dialog 922); the workspace takes the target type.
+void proceedCursorSave(Workspace& ws, PaletteState& palette, InkState& inks, Notices& notices,
+                       FileType fileType);
+
+enum class CursorOpenRule : uint8_t {
+    None,        // nothing to ask
+    AskEditAs,   // dialog 924 (exclamation): Edit as Cursor -> editAsCursor, Edit as Icon -> editAsIcon
+    OpenAsIcon,  // dialog 925 (error icon), OK -> editAsIcon
+};
+
+// After a cursor file was opened and its formats listed: a cursor with
+// images other than 32 x 32 asks 924 when it also has a 32 x 32 image, else
+// tells 925.
+CursorOpenRule cursorRuleAtOpen(const Workspace& ws);
+// "Edit as Cursor": every image other than 32 x 32 is removed; the
+// workspace is marked dirty.
+void editAsCursor(Workspace& ws, PaletteState& palette, InkState& inks, Notices& notices);
+// "Edit as Icon" and 925's OK: the workspace becomes an icon (resource type
+// Icon, file type Ico) and is marked dirty.
+void editAsIcon(Workspace& ws);
+
+}  // namespace easelry
