@@ -18,6 +18,8 @@
 #define IDC_ABOUT_PRODUCT 1002
 #define IDC_ABOUT_VERSION 1003
 #define IDC_LANGUAGE_LIST 1011
+#define IDC_ALERT_ICON 1012    // the system icon of an alert dialog
+#define IDC_EDIT_AS_ICON 1013  // "Edit as Icon" of dialog 924
 
 // Strings (in strings.txt): the entry the Language dialog lists for the
 // program's own texts.

@@ -11,6 +11,13 @@ namespace easelry {
 // Open (1022 with an empty path: the Open dialog), recent files, dropped
 // files and the command line. `type` is the file type for a given path.
 bool openFileCommand(const std::string& path, FileType type);
+// Reads an icon or cursor file in place of the workspace; on failure the
+// workspace stays as it was (and a path not chosen in the dialog leaves the
+// recent files).
+bool readWorkspaceFile(const std::string& path, FileType type, bool chosenInDialog);
+// After a read: lists the formats (a new icon when none can be shown) and
+// applies the cursor rules. False when a new icon had to be made.
+bool applyOpenedWorkspace();
 // Save (1023) and Save As (1024).
 bool saveFileCommand(bool saveAs);
 // The save question of a changed workspace (24): Yes saves and goes on only

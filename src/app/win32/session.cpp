@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "app/dropped_files.h"
 #include "app/title.h"
 #include "app/win32/ansi_text.h"
+#include "app/win32/file_commands.h"
 #include "app/win32/messages.h"
 #include "app/win32/shell.h"
 #include "app/win32/companion.h"
@@ -149,16 +151,11 @@ void releaseWorkspace() { freeWorkspace(shell().workspace); }
 
 const std::string& workspaceFilePath() { return shell().workspace.filePath; }
 
-bool openWorkspaceFile(const std::string&) {
-    // Reading icon and cursor files arrives with the file formats; a file
-    // that cannot be opened leaves the new icon.
-    return false;
+bool openWorkspaceFile(const std::string& path) {
+    FileType type = hasExtension(path, ".cur", textWalkRule()) ? FileType::Cur : FileType::Ico;
+    return readWorkspaceFile(path, type, false);
 }
 
-void applyCursorRulesAfterOpen() {
-    // The questions for cursors with sizes other than 32 x 32 come with
-    // opening cursor files; a new workspace never needs them.
-}
 
 void startNewCursor() {
     // "#": a new cursor. The New Resource dialog that lets the user pick its

@@ -29,11 +29,11 @@ void setWorkspaceUntitled();
 bool workspaceIsCursor();
 void releaseWorkspace();
 const std::string& workspaceFilePath();
-bool openWorkspaceFile(const std::string& path);  // reading .ico/.cur files comes with the file formats
+// Reads the file given on the command line (before the frame exists).
+bool openWorkspaceFile(const std::string& path);
 
 // The program's folder: the default palette's and the file dialogs' folder.
 void setProgramFolders(const std::string& programDir);
-void applyCursorRulesAfterOpen();
 void startNewCursor();
 
 // Recent files of the File menu (standalone mode).

@@ -12,6 +12,7 @@
 #include "app/win32/companion.h"
 #include "app/win32/controls.h"
 #include "app/win32/dde_link.h"
+#include "app/win32/file_commands.h"
 #include "app/win32/frame.h"
 #include "app/win32/language.h"
 #include "app/win32/menus.h"
@@ -332,11 +333,13 @@ bool initApplication(const char* commandLine, int showState) {
     if (s.workspaceReady) {
         s.workBuffer1.assign(kWorkBufferBytes, 0);
         s.workBuffer2.assign(kWorkBufferBytes, 0);
-        if (!refreshFormats(true)) {
+        if (fileOpenedAtStart) {
+            applyOpenedWorkspace();
+            updateTitle();
+        } else if (!refreshFormats(true)) {
             makeNewWorkspace(true);
             refreshFormats(true);
         }
-        applyCursorRulesAfterOpen();
         showFormatLabel();
         InvalidateRect(s.frame, nullptr, TRUE);
         createPaintModifiersWindow();

@@ -1,5 +1,7 @@
 #include "inproc_fixture.h"
 
+#include <algorithm>
+
 #include "app/win32/shell.h"
 #include "app/win32/startup.h"
 
@@ -51,6 +53,44 @@ void CALLBACK ModalAnswerer::onTimer(HWND, UINT, UINT_PTR, DWORD) {
         activeAnswerer->texts.push_back(gui::messageBoxText(box));
         PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(activeAnswerer->button_), 0);
     }
+}
+
+namespace {
+DialogDriver* activeDriver = nullptr;
+}
+
+DialogDriver::DialogDriver(std::function<bool(HWND)> answer) : answer_(std::move(answer)) {
+    activeDriver = this;
+    timer_ = SetTimer(nullptr, 0, 50, onTimer);
+}
+
+DialogDriver::~DialogDriver() {
+    KillTimer(nullptr, timer_);
+    activeDriver = nullptr;
+}
+
+void CALLBACK DialogDriver::onTimer(HWND, UINT, UINT_PTR, DWORD) {
+    DialogDriver* d = activeDriver;
+    if (!d) return;
+    for (HWND dialog : gui::topLevelWindows(GetCurrentProcessId(), "#32770")) {
+        if (!IsWindowVisible(dialog)) continue;
+        if (std::find(d->seen_.begin(), d->seen_.end(), dialog) != d->seen_.end()) continue;
+        if (d->answer_(dialog)) {
+            d->seen_.push_back(dialog);
+            ++d->handled;
+        }
+    }
+}
+
+bool answerFileDialog(HWND dialog, const std::string& path) {
+    // The file name box: a combo box (cmb13) in the newer dialogs, an edit
+    // box (edt1) in the older.
+    HWND name = GetDlgItem(dialog, 0x47C);
+    if (!name) name = GetDlgItem(dialog, 0x480);
+    if (!name) return false;
+    SetWindowTextA(name, path.c_str());
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    return true;
 }
 
 void InProcessTest::SetUp() {

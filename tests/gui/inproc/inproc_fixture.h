@@ -32,6 +32,24 @@ private:
     UINT_PTR timer_;
 };
 
+// Answers dialogs of this thread from a timer with a callback of the test's:
+// it gets each visible dialog once and returns true when it dealt with it.
+class DialogDriver {
+public:
+    explicit DialogDriver(std::function<bool(HWND)> answer);
+    ~DialogDriver();
+    int handled = 0;
+
+private:
+    static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD);
+    std::function<bool(HWND)> answer_;
+    std::vector<HWND> seen_;
+    UINT_PTR timer_;
+};
+
+// Fills the file name of an open or save dialog and presses its OK button.
+bool answerFileDialog(HWND dialog, const std::string& path);
+
 class InProcessTest : public ::testing::Test {
 protected:
     void SetUp() override;
