@@ -5,6 +5,8 @@
 #include "app/win32/file_commands.h"
 #include "app/win32/shell.h"
 #include "app/win32/startup.h"
+#include <shlobj.h>
+
 #include "formats/icon_io.h"
 #include "inproc_fixture.h"
 
@@ -69,6 +71,229 @@ TEST_F(Files, AFileThatIsNotAnIconIsReportedAndTheWorkspaceStays) {
     EXPECT_EQ(answer.texts[0], "The file \"" + path + "\" is not a valid ICO file!");
     EXPECT_TRUE(shell().workspace.isUntitled);
     EXPECT_EQ(shell().workspace.formats.size(), 1u);
+}
+
+}  // namespace
+}  // namespace easelry::inproc
+
+namespace easelry::inproc {
+namespace {
+
+// Picks filter `index` (1-based) in the file-type box of a file dialog.
+void chooseFilter(HWND dialog, int index) {
+    HWND types = GetDlgItem(dialog, 0x470);  // cmb1
+    ASSERT_NE(types, nullptr);
+    SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(index - 1), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
+}
+
+bool isFileDialog(HWND d) { return GetDlgItem(d, 0x470) != nullptr; }
+
+std::string dialogText(HWND d) {
+    std::string all;
+    for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) all += gui::windowText(c) + "\n";
+    return all;
+}
+
+// Makes a file with a 16 x 16 and a 32 x 32 image.
+void writeTwoSizeIcon(const std::string& path) {
+    Workspace ws;
+    PaletteState palette;
+    InkState inks;
+    Notices notices;
+    ws.newFormatOrder = FormatOrder{};
+    ws.newFormatOrder[0] = {16, 16, Color16};
+    newWorkspace(ws, palette, inks, notices, true);
+    addImageFormat(ws, palette, inks, notices, {32, 32, Color16}, false);
+    auto bytes = writeIconFile(ws, ResourceType::Icon);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(gui::writeFile(path, bytes));
+}
+
+TEST_F(Files, OpenThroughTheDialogAndFromTheRecentFiles) {
+    std::string first = folder + "\\first.ico", second = folder + "\\second.ico";
+    writeTwoSizeIcon(first);
+    writeTwoSizeIcon(second);
+    ASSERT_TRUE(start());
+    {
+        DialogDriver driver([&](HWND d) { return answerFileDialog(d, first); });
+        SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1022, 1), 0);  // Ctrl+O
+        EXPECT_EQ(driver.handled, 1);
+    }
+    EXPECT_EQ(shell().workspace.filePath, first);
+    EXPECT_EQ(shell().workspace.formats.size(), 2u);
+    ASSERT_TRUE(openFileCommand(second, FileType::Ico));
+    ASSERT_EQ(shell().recentFiles.count, 2);
+    EXPECT_EQ(shell().recentFiles.at(1).path, second);
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1036, 0), 0);  // position 2: the first file
+    EXPECT_EQ(shell().workspace.filePath, first);
+    EXPECT_EQ(shell().recentFiles.at(1).path, first);
+}
+
+HDROP makeDrop(const std::vector<std::string>& files) {
+    size_t chars = 1;
+    for (const std::string& f : files) chars += f.size() + 1;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + chars);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(h));
+    drop->pFiles = sizeof(DROPFILES);
+    char* p = reinterpret_cast<char*>(drop + 1);
+    for (const std::string& f : files) {
+        memcpy(p, f.c_str(), f.size() + 1);
+        p += f.size() + 1;
+    }
+    GlobalUnlock(h);
+    return static_cast<HDROP>(h);
+}
+
+TEST_F(Files, DroppingOneIconOpensItAndTwoOpenNothing) {
+    std::string a = folder + "\\a.ICO", b = folder + "\\b.ico";
+    writeTwoSizeIcon(a);
+    writeTwoSizeIcon(b);
+    ASSERT_TRUE(start());
+    SendMessageA(shell().frame, WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({a, b})), 0);
+    EXPECT_TRUE(shell().workspace.isUntitled);
+    SendMessageA(shell().frame, WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({a})), 0);
+    EXPECT_EQ(shell().workspace.filePath, a);
+    EXPECT_EQ(shell().workspace.formats.size(), 2u);
+}
+
+TEST_F(Files, SavingAsACursorFollowsTheCursorRules) {
+    std::string icon = folder + "\\two.ico", cursor = folder + "\\two.cur";
+    writeTwoSizeIcon(icon);
+    ASSERT_TRUE(start("\"" + icon + "\""));
+    // Cancel in "READ BEFORE PROCEEDING": nothing is written.
+    std::vector<std::string> seen;
+    auto driveSaveAsCursor = [&](int answer) {
+        return [&, answer](HWND d) {
+            if (isFileDialog(d)) {
+                chooseFilter(d, 2);
+                return answerFileDialog(d, cursor);
+            }
+            seen.push_back(dialogText(d));
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+            return true;
+        };
+    };
+    {
+        DialogDriver driver(driveSaveAsCursor(IDCANCEL));
+        SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1024, 0), 0);
+    }
+    ASSERT_EQ(seen.size(), 1u) << "save type " << shell().settings.state.saveFileType << " path "
+                               << shell().workspace.filePath;
+    EXPECT_NE(seen[0].find("READ BEFORE PROCEEDING !!!"), std::string::npos);
+    EXPECT_FALSE(gui::fileExists(cursor));
+    EXPECT_EQ(shell().workspace.formats.size(), 2u);
+    // Proceed: only the 32 x 32 image, as a cursor.
+    seen.clear();
+    {
+        DialogDriver driver(driveSaveAsCursor(IDOK));
+        SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1024, 0), 0);
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    auto bytes = gui::readFile(cursor);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ((*bytes)[2], 2) << "a cursor file";
+    EXPECT_EQ((*bytes)[4], 1) << "the 32 x 32 image only";
+    EXPECT_EQ((*bytes)[6], 32);
+    EXPECT_EQ(shell().workspace.resourceType, ResourceType::Cursor);
+    EXPECT_EQ(shell().workspace.filePath, cursor);
+}
+
+TEST_F(Files, ACursorWithoutA32x32ImageIsNotSaved) {
+    ASSERT_TRUE(start());  // 48 x 48
+    std::string cursor = folder + "\\no.cur";
+    std::vector<std::string> seen;
+    {
+        DialogDriver driver([&](HWND d) {
+            if (isFileDialog(d)) {
+                chooseFilter(d, 2);
+                return answerFileDialog(d, cursor);
+            }
+            seen.push_back(dialogText(d));
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return true;
+        });
+        SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1024, 0), 0);
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("Cannot save as a cursor resource!"), std::string::npos);
+    EXPECT_FALSE(gui::fileExists(cursor));
+    EXPECT_TRUE(shell().workspace.isUntitled);
+}
+
+TEST_F(Files, ReadOnlyTargetIsRefused) {
+    std::string path = folder + "\\locked.ico";
+    writeTwoSizeIcon(path);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    auto before = gui::readFile(path);
+    ASSERT_TRUE(start());
+    std::vector<std::string> boxes;
+    {
+        DialogDriver driver([&](HWND d) {
+            if (isFileDialog(d)) return answerFileDialog(d, path);
+            std::string text = gui::messageBoxText(d);
+            boxes.push_back(text);
+            // "already exists; replace it?" then the read-only message.
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(GetDlgItem(d, IDYES) ? IDYES : IDOK, BN_CLICKED), 0);
+            return true;
+        });
+        SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1024, 0), 0);
+    }
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(),
+              "Cannot complete the file save operation.  The file that you are attempting to save to is marked as "
+              "read-only.");
+    EXPECT_EQ(gui::readFile(path), before);
+    EXPECT_TRUE(shell().workspace.isUntitled);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Files, CancelledSaveAsKeepsPathAndTitle) {
+    std::string path = folder + "\\kept.ico";
+    writeTwoSizeIcon(path);
+    ASSERT_TRUE(start("\"" + path + "\""));
+    std::string title = gui::windowText(shell().frame);
+    {
+        DialogDriver driver([&](HWND d) {
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return true;
+        });
+        SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1024, 0), 0);
+        EXPECT_EQ(driver.handled, 1);
+    }
+    EXPECT_EQ(shell().workspace.filePath, path);
+    EXPECT_EQ(gui::windowText(shell().frame), title);
+}
+
+TEST_F(Files, NewAndCloseAskToSaveAChangedIcon) {
+    ASSERT_TRUE(start());
+    shell().workspace.isDirty = true;
+    {
+        ModalAnswerer answer(IDCANCEL);
+        SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1021, 0), 0);
+        ASSERT_EQ(answer.texts.size(), 1u);
+        EXPECT_EQ(answer.texts[0], "untitled has been changed.  Save file before closing?");
+    }
+    EXPECT_TRUE(shell().workspace.isDirty) << "Cancel keeps the changed icon";
+    {
+        ModalAnswerer answer(IDNO);
+        SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1021, 0), 0);
+        EXPECT_EQ(answer.texts.size(), 1u);
+    }
+    EXPECT_FALSE(shell().workspace.isDirty) << "No starts a new icon";
+
+    shell().workspace.isDirty = true;
+    {
+        ModalAnswerer answer(IDCANCEL);
+        SendMessageA(shell().frame, WM_CLOSE, 0, 0);
+        EXPECT_EQ(answer.texts.size(), 1u);
+    }
+    EXPECT_NE(shell().frame, nullptr) << "Cancel keeps the frame open";
+    {
+        ModalAnswerer answer(IDNO);
+        SendMessageA(shell().frame, WM_CLOSE, 0, 0);
+    }
+    EXPECT_EQ(shell().frame, nullptr);
 }
 
 }  // namespace
