@@ -1,6 +1,7 @@
 #include "formats/icon_file.h"
 
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -148,9 +149,17 @@ IconImageKind classifyIconImage(std::span<const uint8_t> block, PackedDibLayout&
     // and is halved before anything is measured.
     const int32_t stacked = int32_t(getLe32(block.data() + kHdrHeight));
     if (stacked < 2 || stacked % 2 != 0) return IconImageKind::Unsupported;
-    if (!measureAt(block.data(), stacked / 2, kMaxIconSide, uint64_t(block.size()), layout))
-        return IconImageKind::Unsupported;
-    return IconImageKind::Dib;
+    if (measureAt(block.data(), stacked / 2, kMaxIconSide, uint64_t(block.size()), layout))
+        return IconImageKind::Dib;
+    // Measured as if the whole block were there, a 32-bit image may still
+    // hold all its colour bits.
+    PackedDibLayout whole;
+    if (measureAt(block.data(), stacked / 2, kMaxIconSide, std::numeric_limits<uint64_t>::max(), whole) && whole.bitCount == 32 &&
+        whole.andOffset <= uint64_t(block.size())) {
+        layout = whole;
+        return IconImageKind::DibWithoutMask;
+    }
+    return IconImageKind::Unsupported;
 }
 
 bool encodeIconFile(int resourceType, const std::vector<IconImageRef>& images,

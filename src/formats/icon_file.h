@@ -99,6 +99,11 @@ IconDirectoryStatus readIconDirectory(std::span<const uint8_t> file, IconDirecto
 // What an entry's image block is.
 enum class IconImageKind : uint8_t {
     Dib,        // a bitmap the editor holds; `layout` describes it
+    // A 32-bit bitmap whose block ends after its colour bits, before (or
+    // inside) its AND mask - some writers leave the mask out, since alpha
+    // says everything. `layout` describes the whole image; the block holds
+    // at least up to layout.andOffset.
+    DibWithoutMask,
     Png,        // PNG-compressed image data (begins with the PNG signature)
     Unsupported,  // a bitmap header of a kind the editor does not hold, or damaged data
 };

@@ -82,7 +82,8 @@ IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& l
     for (const IconDirEntry& e : dir.entries) {
         const std::span<const uint8_t> block = file.subspan(e.imageOffset, e.bytesInResource);
         PackedDibLayout l;
-        if (classifyIconImage(block, l) != IconImageKind::Dib) {
+        const IconImageKind kind = classifyIconImage(block, l);
+        if (kind != IconImageKind::Dib && kind != IconImageKind::DibWithoutMask) {
             ++r.entriesLeftOut;
             continue;
         }
@@ -99,9 +100,12 @@ IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& l
         budget -= l.totalSize;
 
         // The block goes to the workspace as a copy with the single height
-        // and the XOR size; the file's bytes are never changed.
+        // and the XOR size; the file's bytes are never changed. Mask bytes
+        // the block lacks count as opaque (0).
         try {
-            copy.assign(block.begin(), block.begin() + std::ptrdiff_t(l.totalSize));
+            const uint64_t held = std::min<uint64_t>(l.totalSize, block.size());
+            copy.assign(size_t(l.totalSize), 0);
+            std::copy(block.begin(), block.begin() + std::ptrdiff_t(held), copy.begin());
         } catch (const std::bad_alloc&) {
             r.notices.push_back({kStringOutOfMemory, NoticeKind::Error, 0});
             return failed(std::move(r), IconReadStatus::OutOfMemory);

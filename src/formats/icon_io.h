@@ -77,7 +77,11 @@ struct IconReadResult {
 // Reads an icon or cursor file held in memory. The live workspace and
 // palette are only read (for their settings), never changed: a failed read
 // leaves the editor as it was. Every directory entry is read, however many
-// the header declares.
+// the header declares. A 32-bit image takes its mask from its alpha; one
+// whose alpha is 0 in every pixel takes its alpha from its mask instead
+// (255 where the mask is clear), and one stored without its mask counts as
+// having a clear one. Images of one file together never hold more bytes
+// than the file: entries that share their bytes past that are left out.
 IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& live,
                             const PaletteState& livePalette);
 

@@ -562,6 +562,29 @@ TEST(IconRead, ThirtyTwoBitAlphaDecidesTheMaskUnlessItIsAllClear) {
     }
 }
 
+TEST(IconRead, ThirtyTwoBitImagesStoredWithoutTheirMask) {
+    TestDib d = noiseDib(8, 4, 32, 21);
+    d.setPixel(1, 1, 0x00FFFFFF);  // one transparent pixel
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 8; ++x) d.setMask(x, y, d.xorRow(y)[4 * x + 3] == 0);
+    const std::vector<uint8_t> full = fileOf(kIconFileType, {&d});
+    Live live;
+    const IconReadResult want = live.read(full);
+    ASSERT_EQ(want.status, IconReadStatus::Read);
+    for (const uint32_t cut : {16u, 1u}) {  // the whole mask, or its last byte, missing
+        std::vector<uint8_t> f(full.begin(), full.end() - cut);
+        put32(f, 6 + 8, le32(f, 6 + 8) - cut);
+        const IconReadResult r = live.read(f);
+        ASSERT_EQ(r.status, IconReadStatus::Read) << cut;
+        EXPECT_EQ(r.workspace.formats.at(0).dib, want.workspace.formats.at(0).dib) << cut;
+        EXPECT_TRUE(r.workspace.formats.at(0).maskBit(1, 1));
+    }
+    // Without its last colour byte it is damaged.
+    std::vector<uint8_t> f(full.begin(), full.end() - 17);
+    put32(f, 6 + 8, le32(f, 6 + 8) - 17);
+    EXPECT_EQ(live.read(f).status, IconReadStatus::NothingUsable);
+}
+
 TEST(IconRead, AFailedReadLeavesTheLiveWorkspaceAsItWas) {
     Live live;
     live.add(noiseDib(16, 16, 4, 1));
