@@ -98,6 +98,10 @@ void createPaintModifiersWindow() {}
 void showToolWindows() {}
 void destroyToolWindows() {}
 
+// The magnified canvas draws its cells once it exists.
+void fillCanvasCells(const std::vector<BlinkCell>&, COLORREF) {}
+void repaintCanvasCells(const std::vector<BlinkCell>&) {}
+
 void paintFrame(HWND, HDC dc, const RECT& dirty) {
     FillRect(dc, &dirty, GetSysColorBrush(COLOR_BTNFACE));
 }

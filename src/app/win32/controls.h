@@ -3,6 +3,10 @@
 // list and the floating tool windows.
 #include <windows.h>
 
+#include <vector>
+
+#include "app/blink.h"
+
 namespace easelry {
 
 void createControls();
@@ -23,6 +27,11 @@ void createToolWindowsBesideFrame();
 void createPaintModifiersWindow();
 void showToolWindows();
 void destroyToolWindows();
+
+// Canvas cells of image pixels: filled with one colour (a blink), or
+// repainted with their true colours.
+void fillCanvasCells(const std::vector<BlinkCell>& cells, COLORREF color);
+void repaintCanvasCells(const std::vector<BlinkCell>& cells);
 
 // Paints the frame's work area.
 void paintFrame(HWND frame, HDC dc, const RECT& dirty);

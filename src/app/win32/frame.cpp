@@ -70,6 +70,17 @@ LRESULT onSize(HWND window, WPARAM type, LPARAM) {
     return 0;
 }
 
+void onBlinkTimer(HWND window, UINT_PTR timer) {
+    Shell& s = shell();
+    BlinkTick tick = blinkTick(s.blink, GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT));
+    if (tick.finished) {
+        KillTimer(window, timer);
+        repaintCanvasCells(stopBlink(s.blink));
+        return;
+    }
+    fillCanvasCells(s.blink.cells, tick.color);
+}
+
 }  // namespace
 
 void finishPendingEdits() {
@@ -92,8 +103,9 @@ bool mayCloseFrame() {
 void shutdownApplication() {
     Shell& s = shell();
     // 1: blinks and drops.
-    KillTimer(s.frame, 4);
-    KillTimer(s.frame, 6);
+    KillTimer(s.frame, kLocatorBlinkTimer);
+    KillTimer(s.frame, kHotSpotBlinkTimer);
+    stopBlink(s.blink);
     DragAcceptFiles(s.frame, FALSE);
     // 2, 3: the recent files and the settings.
     if (s.standaloneMode) writeRecentFileList();
@@ -215,6 +227,10 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_TIMER:
             if (wParam == 1) {
                 linkRequestTimeout();
+                return 0;
+            }
+            if (wParam == kLocatorBlinkTimer || wParam == kHotSpotBlinkTimer) {
+                onBlinkTimer(window, static_cast<UINT_PTR>(wParam));
                 return 0;
             }
             break;

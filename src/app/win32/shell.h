@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/blink.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "app/settings_store.h"
@@ -105,6 +106,7 @@ struct Shell {
     int minFrameWidth = 0, minFrameHeight = 0;
     int formatListWidth = 0;
     std::string displayName;
+    Blink blink;  // colour-locator and hot-spot blink
 
     // Linked mode.
     char linkMode = 0;
