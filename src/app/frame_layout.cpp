@@ -1,0 +1,99 @@
+#include "app/frame_layout.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace easelry {
+
+int32_t topBandHeight(bool toolbarShown) { return toolbarShown ? 36 : 8; }
+
+CanvasGeometry canvasGeometry(const FrameClient& c, int32_t imageWidth, int32_t imageHeight) {
+    CanvasGeometry g;
+    int32_t band = topBandHeight(c.toolbarShown);
+    g.side = std::min(c.width - c.formatListWidth - 343, c.height - c.statusBarHeight - band - 321) + 288;
+    int32_t w = std::max(imageWidth, 1), h = std::max(imageHeight, 1);
+    g.cellWidth = std::max(g.side / w, 1);
+    g.cellHeight = std::max(g.side / h, 1);
+    g.canvasWidth = g.cellWidth * w;
+    g.canvasHeight = g.cellHeight * h;
+    g.canvas = {42, band + 26, 43 + g.canvasWidth, band + 26 + g.canvasHeight + 1};
+    g.hit = {g.canvas.left, g.canvas.top, g.canvas.right - 1, g.canvas.bottom - 1};
+    return g;
+}
+
+LayoutRect cellOf(const CanvasGeometry& g, int32_t x, int32_t y) {
+    int32_t left = g.canvas.left + x * g.cellWidth, top = g.canvas.top + y * g.cellHeight;
+    return {left, top, left + g.cellWidth, top + g.cellHeight};
+}
+
+bool pixelAt(const CanvasGeometry& g, int32_t imageWidth, int32_t imageHeight, int32_t px, int32_t py,
+             int32_t& x, int32_t& y) {
+    if (!g.hit.contains(px, py) || g.cellWidth <= 0 || g.cellHeight <= 0) return false;
+    x = (px - g.canvas.left) / g.cellWidth;
+    y = (py - g.canvas.top) / g.cellHeight;
+    return x >= 0 && y >= 0 && x < imageWidth && y < imageHeight;
+}
+
+LayoutRect formatListRect(const CanvasGeometry& g, int32_t listWidth, int32_t itemCount) {
+    int32_t left = g.canvas.right + 9, top = g.canvas.top - 2;
+    int32_t height = std::min(g.canvasHeight + 2, std::max(itemCount, 0) * kFormatItemHeight + 4 + top);
+    return {left, top, left + listWidth, top + height};
+}
+
+int32_t transformButtonsLeft(const CanvasGeometry& g) {
+    int32_t x = g.canvas.right - 144;
+    return x < 170 ? 189 : x;
+}
+
+StatusParts statusParts(int32_t clientWidth, int32_t captionButtonWidth, int32_t colorTextWidth,
+                        int32_t positionTextWidth) {
+    StatusParts p;
+    p.part2Right = clientWidth - captionButtonWidth;
+    p.part1Right = p.part2Right - (colorTextWidth + 15);
+    p.part0Right = std::max(p.part1Right - (positionTextWidth + 15), 0);
+    return p;
+}
+
+Thumbnail fitThumbnail(int32_t imageWidth, int32_t imageHeight) {
+    int32_t larger = std::max(imageWidth, imageHeight);
+    int32_t scale = larger > 48 ? 4800 / larger : 100;
+    Thumbnail t;
+    t.width = imageWidth * scale / 100;
+    t.height = imageHeight * scale / 100;
+    t.x = (48 - t.width) / 2;
+    t.y = (48 - t.height) / 2;
+    return t;
+}
+
+int menuHelpString(int command, int shapeVariant) {
+    if (command >= 811 && command <= 819) return 1250;
+    if (command == 1082) return 1082 + std::clamp(shapeVariant, 0, 5);
+    if (command >= 1036 && command <= 1038) return 1035;
+    return command;
+}
+
+int popupHelpString(int index) {
+    static const int kPopups[] = {1020, 1040, 1061, 1100};
+    return index >= 0 && index < 4 ? kPopups[index] : 0;
+}
+
+std::string positionText(int32_t x, int32_t y) {
+    char text[32];
+    std::snprintf(text, sizeof text, " %d,%d", static_cast<int>(x), static_cast<int>(y));
+    return text;
+}
+
+std::string dragSizeText(int32_t dx, int32_t dy) {
+    // Inclusive: a drag from 3 to 5 covers 3 pixels, one from 5 to 3 as well.
+    int32_t w = std::abs(dx) + 1, h = std::abs(dy) + 1;
+    char text[32];
+    std::snprintf(text, sizeof text, " %d x %d", static_cast<int>(w), static_cast<int>(h));
+    return text;
+}
+
+LayoutRect flyoutBand(const LayoutRect& button, bool shapes) {
+    return {35, button.top - 2, shapes ? 196 : 100, button.bottom + 2};
+}
+
+}  // namespace easelry
