@@ -280,23 +280,9 @@ void releaseImage(ImageFormat& rec) {
     rec.undoState = 0;
     rec.undoAvailable = rec.redoAvailable = false;
     rec.undoAction = rec.redoAction = 0;
-}
-
-bool resetUndoRing(ImageFormat& rec) {
-    const uint64_t entry = isIndexedFormat(rec.colorFormat) ? 6 : 12;
-    const uint64_t bytes =
-        (3 * uint64_t(std::max(rec.width, 0)) * uint64_t(std::max(rec.height, 0)) + 2) * entry;
-    if (!allocateZeroed(rec.undoRing, size_t(bytes))) {
-        rec.undoStart = rec.undoEnd = rec.undoPos = 0;
-        return false;
-    }
-    rec.undoStart = 0;
-    rec.undoEnd = uint32_t(bytes);
-    rec.undoPos = 0;
-    rec.undoState = 1;
-    rec.undoAvailable = rec.redoAvailable = false;
-    rec.undoAction = rec.redoAction = 0;
-    return true;
+    rec.undoUnitOpen = rec.pencilUnitOpen = false;
+    rec.undoUnitCode = 0;
+    rec.undoUnitCount = 0;
 }
 
 namespace {

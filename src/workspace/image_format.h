@@ -18,7 +18,8 @@ namespace easelry {
 
 constexpr uint32_t kBitmapHeaderSize = 40;
 constexpr uint32_t kMaskHeaderSize = 48;  // 1-bit header + black and white entries
-// Largest side of an image the editor holds (undo packs coordinates in 8 bits).
+// Largest side of an image the editor holds (undo packs each coordinate,
+// 0..255, in 8 bits).
 constexpr int32_t kMaxImageSide = 256;
 
 // The 40-byte bitmap information header, little-endian on disk and in blocks.
@@ -126,19 +127,27 @@ struct ImageFormat {
     bool hasPaintPalette = false;
     PaletteColors paintPalette{};
 
-    // Undo ring of this format. The undo engine owns the meaning of these
-    // fields; the record only holds them so that they live with the image.
+    // Undo ring of this format (editor/undo.h owns the meaning of these
+    // fields; they live in the record so that each format keeps its own
+    // history, and a unit being recorded always belongs to one ring).
     std::vector<uint8_t> undoRing;
     uint32_t undoStart = 0;  // byte offsets into undoRing
     uint32_t undoEnd = 0;
-    uint32_t undoPos = 0;
+    uint32_t undoPos = 0;    // the entry the next change is written to
     int32_t undoState = 0;   // 1: nothing to undo (set when the ring is made)
-    // Whether Undo and Redo are enabled and what they are called; the
-    // current format's values are the live ones.
+    // Whether Undo and Redo are enabled and the name codes they show; the
+    // current format's values are the live ones the Edit menu and the
+    // toolbar read.
     bool undoAvailable = false;
     bool redoAvailable = false;
     int32_t undoAction = 0;
     int32_t redoAction = 0;
+    // The unit being recorded: open between beginUndoUnit and endUndoUnit,
+    // its name code and the changes written since it began.
+    bool undoUnitOpen = false;
+    int32_t undoUnitCode = 0;
+    uint32_t undoUnitCount = 0;
+    bool pencilUnitOpen = false;  // a pencil unit kept open across strokes
 
     // Inks kept while another format is current.
     uint32_t colorA = 0;  // palette index (indexed) or colour value
@@ -203,8 +212,9 @@ bool updatePremultiplied(ImageFormat& rec);
 void releaseImage(ImageFormat& rec);
 
 // A fresh, empty undo ring for the record: (3 x width x height + 2) entries
-// of 6 bytes (indexed) or 12 bytes, zero-filled; nothing to undo or redo.
-// False when memory runs out.
+// of 6 bytes (indexed) or 12 bytes, zero-filled; nothing to undo or redo and
+// no unit open. False when memory runs out (the record then has no ring).
+// Defined with the rest of the undo engine (editor/undo.cpp).
 bool resetUndoRing(ImageFormat& rec);
 
 // For an 8-bit image whose colour table holds the 20 standard system colours

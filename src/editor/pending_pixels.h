@@ -1,0 +1,49 @@
+#pragma once
+// The pending-pixel map: a stroke collected pixel by pixel before it is
+// written into the image, so that effects which need the whole stroke
+// (gradients, dodge and burn, edge anti-aliasing) can work on it first.
+// One entry per image pixel, row-major (index y x width + x). The paint
+// modifiers fill and commit it; pixel reads can look through it
+// (PixelTarget::pendingReadThrough).
+#include <cstdint>
+#include <vector>
+
+#include "editor/pixel_access.h"
+
+namespace easelry {
+
+constexpr uint32_t kPendingTouched = 0x1;   // the stroke reached this pixel
+constexpr uint32_t kPendingBlended = 0x2;   // blended by edge anti-aliasing
+constexpr uint32_t kPendingSmoothed = 0x4;  // its edge was already smoothed
+
+struct PendingEntry {
+    uint32_t flags = 0;
+    uint32_t newValue = 0;
+    uint32_t oldValue = 0;
+    uint32_t newMask = 0;
+    uint32_t oldMask = 0;
+    bool operator==(const PendingEntry&) const = default;
+};
+
+struct PendingPixels {
+    int32_t width = 0;   // the image the map was last reset for
+    int32_t height = 0;
+    std::vector<PendingEntry> entries;  // capacity may exceed width x height
+    uint32_t touchedCount = 0;
+
+    // Makes the map hold width x height cleared entries, reusing the block
+    // when it is large enough. False when memory runs out (the map is then
+    // empty) or a side is outside 1..kMaxImageSide.
+    bool reset(int32_t w, int32_t h);
+
+    // The entry of (x, y); null outside the map.
+    PendingEntry* entry(int32_t x, int32_t y);
+    const PendingEntry* entry(int32_t x, int32_t y) const;
+
+    // Puts one pixel into the map. A pixel already touched keeps its first
+    // values, so a stroke affects each pixel at most once. Returns whether
+    // the pixel was newly touched.
+    bool record(int32_t x, int32_t y, PixelState newState, PixelState oldState);
+};
+
+}  // namespace easelry
