@@ -74,9 +74,9 @@ IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& l
     ws.fileType = cursor ? FileType::Cur : FileType::Ico;
 
     // The images of a file lie side by side, so the images read from it can
-    // never need more bytes than it holds. Entries that share their bytes can
-    // claim more; an entry past that budget is left out, so a small file
-    // cannot make the editor hold a huge workspace.
+    // never take more bytes from it than it holds. Entries that share their
+    // bytes can claim more; an entry past that budget is left out, so a small
+    // file cannot make the editor hold a huge workspace.
     uint64_t budget = uint64_t(size);
     std::vector<uint8_t> copy;
     for (const IconDirEntry& e : dir.entries) {
@@ -93,17 +93,17 @@ IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& l
         h.height = l.height;
         const int existing = findFormat(ws, l.width, l.height, colorFormatOf(h));
         if (existing >= 0 && ws.formats[size_t(existing)].hasImage()) continue;  // the first one stays
-        if (l.totalSize > budget) {
+        const uint64_t held = std::min<uint64_t>(l.totalSize, block.size());
+        if (held > budget) {
             ++r.entriesLeftOut;
             continue;
         }
-        budget -= l.totalSize;
+        budget -= held;
 
         // The block goes to the workspace as a copy with the single height
         // and the XOR size; the file's bytes are never changed. Mask bytes
         // the block lacks count as opaque (0).
         try {
-            const uint64_t held = std::min<uint64_t>(l.totalSize, block.size());
             copy.assign(size_t(l.totalSize), 0);
             std::copy(block.begin(), block.begin() + std::ptrdiff_t(held), copy.begin());
         } catch (const std::bad_alloc&) {

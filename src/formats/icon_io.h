@@ -80,8 +80,9 @@ struct IconReadResult {
 // the header declares. A 32-bit image takes its mask from its alpha; one
 // whose alpha is 0 in every pixel takes its alpha from its mask instead
 // (255 where the mask is clear), and one stored without its mask counts as
-// having a clear one. Images of one file together never hold more bytes
-// than the file: entries that share their bytes past that are left out.
+// having a clear one. The images read from one file together never take
+// more bytes from it than it holds: entries that share their bytes past
+// that are left out.
 IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& live,
                             const PaletteState& livePalette);
 
