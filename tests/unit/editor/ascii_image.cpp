@@ -1,6 +1,9 @@
 #include "ascii_image.h"
 
+#include <algorithm>
 #include <sstream>
+
+#include "editor/undo.h"
 
 namespace easelry::testing_px {
 
@@ -178,6 +181,66 @@ std::vector<std::string> drawImage(const ImageFormat& image, const Legend& legen
     return ::testing::AssertionFailure() << "image " << image.width << " x " << image.height << " is\n"
                                          << joined(got) << "expected\n"
                                          << joined(rows) << diffs.str();
+}
+
+PixelState variedState(int32_t colorFormat, uint32_t& seed) {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t r = seed >> 4;
+    switch (colorFormat) {
+        case Monochrome: return {r & 1u, (r & 6u) == 0};
+        case Color16: return {r & 15u, (r & 0x30u) == 0};
+        case Color256: return {r & 255u, (r & 0x300u) == 0};
+        case TrueColor: return {r & 0xFFFFFFu, ((r >> 24) & 3u) == 0};
+        default: {
+            uint32_t v = (seed & 0xFF000000u) | (r & 0xFFFFFFu);
+            if ((v >> 24) < 0x30) v &= 0x00FFFFFFu;
+            return {v, (v >> 24) == 0};
+        }
+    }
+}
+
+void scramble(ImageFormat& image, uint32_t seed) {
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x) {
+            const PixelState s = variedState(image.colorFormat, seed);
+            writePixel(image, x, y, s.value, s.mask);
+        }
+}
+
+void Painter::paint(int32_t x, int32_t y, uint32_t value, bool mask) {
+    LoggedWrite w;
+    w.x = x;
+    w.y = y;
+    readPixel(image, x, y, w.before);
+    PixelTarget t = targetFor(image, xpEditMode);
+    EXPECT_TRUE(setImagePixel(t, x, y, value, mask));
+    readPixel(image, x, y, w.after);
+    log.push_back(w);
+}
+
+void Painter::varied(int count, uint32_t& seed) {
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int32_t x = int32_t((seed >> 8) % uint32_t(image.width));
+        const int32_t y = int32_t((seed >> 20) % uint32_t(image.height));
+        const PixelState s = variedState(image.colorFormat, seed);
+        paint(x, y, s.value, s.mask);
+    }
+}
+
+void Painter::unit(int32_t code, int count, uint32_t& seed) {
+    beginUndoUnit(image, code);
+    varied(count, seed);
+    endUndoUnit(image, code);
+}
+
+std::vector<uint8_t> undoneImage(ImageFormat image, const std::vector<LoggedWrite>& log, size_t first,
+                                 size_t last) {
+    for (size_t i = std::min(last, log.size()); i > first; --i) {
+        const LoggedWrite& w = log[i - 1];
+        writePixel(image, w.x, w.y, w.before.value, w.before.mask);
+    }
+    return image.dib;
 }
 
 }  // namespace easelry::testing_px

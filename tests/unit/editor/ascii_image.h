@@ -74,6 +74,12 @@ inline ::testing::AssertionResult imageIs(const ImageFormat& image, const std::v
     return imageIs(image, rows, defaultLegend(image.colorFormat));
 }
 
+// A pseudo-random state a pixel of the format can hold (masks included, and
+// for Windows XP images some fully transparent pixels); advances `seed`.
+PixelState variedState(int32_t colorFormat, uint32_t& seed);
+// Fills the whole image with varied pixels, unrecorded.
+void scramble(ImageFormat& image, uint32_t seed);
+
 // A target that records into the image's ring, in the given edit mode.
 inline PixelTarget targetFor(ImageFormat& image, int32_t xpEditMode = 0) {
     PixelTarget t;
@@ -81,5 +87,30 @@ inline PixelTarget targetFor(ImageFormat& image, int32_t xpEditMode = 0) {
     t.xpEditMode = xpEditMode;
     return t;
 }
+
+struct LoggedWrite {
+    int32_t x = 0, y = 0;
+    PixelState before, after;
+};
+
+// Paints through setImagePixel (recording, in an edit mode) and keeps a log
+// of every write with the pixel's state before and after.
+struct Painter {
+    ImageFormat& image;
+    int32_t xpEditMode = 0;
+    std::vector<LoggedWrite> log;
+
+    explicit Painter(ImageFormat& img, int32_t mode = 0) : image(img), xpEditMode(mode) {}
+    void paint(int32_t x, int32_t y, uint32_t value, bool mask);
+    // `count` varied writes at varied places (no unit of their own).
+    void varied(int count, uint32_t& seed);
+    // The same inside a unit named `code`.
+    void unit(int32_t code, int count, uint32_t& seed);
+};
+
+// The packed image of `image` with the old states of log[first, last) put
+// back, newest first: what undoing those writes must leave.
+std::vector<uint8_t> undoneImage(ImageFormat image, const std::vector<LoggedWrite>& log, size_t first,
+                                 size_t last);
 
 }  // namespace easelry::testing_px
