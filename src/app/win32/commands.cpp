@@ -1,5 +1,6 @@
 #include "app/win32/commands.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,8 +109,32 @@ void removeImageFormat() {
     notices.clear();
     removeFormat(s.workspace, s.palette, s.inks, notices, s.workspace.currentIndex);
     showNotices(s.frame, notices);
+    showWorkspaceChange();
     updateTitle();
     InvalidateRect(s.frame, nullptr, TRUE);
+}
+
+// The image-format list's selection: that format becomes current.
+void chooseFormatFromList() {
+    Shell& s = shell();
+    int record = formatListSelection();
+    if (record < 0 || size_t(record) >= s.workspace.formats.size()) return;
+    if (const ImageFormat* f = s.workspace.current(); f && f->colorFormat == Color256) {
+        s.palette.defaultPalette = s.palette.currentPalette;
+        s.palette.defaultPaletteLoaded = true;
+    }
+    const ImageFormat& chosen = s.workspace.formats[size_t(record)];
+    s.workspace.setCurrentKey({chosen.width, chosen.height, chosen.colorFormat});
+    Notices notices;
+    switchFormat(s.workspace, s.palette, s.inks, notices, true, false);
+    showNotices(s.frame, notices);
+    s.workspace.selector.chosen = static_cast<int>(std::find(s.workspace.selector.items.begin(),
+                                                             s.workspace.selector.items.end(), s.workspace.currentIndex) -
+                                                   s.workspace.selector.items.begin());
+    showFormatLabel();
+    refreshToolbarButtons();
+    layoutFrame(SIZE_RESTORED, true);
+    SetFocus(s.frame);
 }
 
 void openRecentFile(int position) {
@@ -153,6 +178,9 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         case 1105: showAbout(window); break;
         case 1106: chooseLanguage(window); break;
         case 1121: removeImageFormat(); break;
+        case 1124:
+            if (HIWORD(wParam) == LBN_SELCHANGE) chooseFormatFromList();
+            break;
         default: break;  // not carried out by this build: its item is greyed
     }
     return 1;

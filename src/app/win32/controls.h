@@ -3,6 +3,7 @@
 // list and the floating tool windows.
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "app/blink.h"
@@ -32,6 +33,23 @@ void destroyToolWindows();
 // repainted with their true colours.
 void fillCanvasCells(const std::vector<BlinkCell>& cells, COLORREF color);
 void repaintCanvasCells(const std::vector<BlinkCell>& cells);
+
+// The toolbar buttons that follow the workspace: Save, Undo, Redo, Set Hot
+// Spot, New Image Format.
+void refreshToolbarButtons();
+// The image-format list from the workspace's selector.
+void refreshFormatListBox();
+// The record of the list's selected item, or -1.
+int formatListSelection();
+int toolbarHeight();
+int statusBarHeight();
+const struct CanvasGeometry& currentCanvasGeometry();
+
+void setStatusText(int part, const std::string& text);
+void menuHelp(UINT item, UINT flags, HMENU menu);
+std::string tooltipText(int command);
+bool onDrawItem(const DRAWITEMSTRUCT& item);
+bool onNotify(NMHDR* header, LRESULT& result);
 
 // Paints the frame's work area.
 void paintFrame(HWND frame, HDC dc, const RECT& dirty);

@@ -1,8 +1,10 @@
 #include "app/win32/frame.h"
 
 #include <dde.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
+#include "app/frame_layout.h"
 #include "app/win32/commands.h"
 #include "app/win32/controls.h"
 #include "app/win32/dde_link.h"
@@ -215,6 +217,26 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_KEYUP:
             onCanvasKey(message == WM_KEYDOWN, wParam, lParam);
             break;
+        case WM_DRAWITEM:
+            if (onDrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) return TRUE;
+            break;
+        case WM_MEASUREITEM: {
+            auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            if (m->CtlType == ODT_LISTBOX) {
+                m->itemHeight = kFormatItemHeight;
+                m->itemWidth = static_cast<UINT>(s.formatListWidth);
+                return TRUE;
+            }
+            break;
+        }
+        case WM_NOTIFY: {
+            LRESULT result = 0;
+            if (onNotify(reinterpret_cast<NMHDR*>(lParam), result)) return result;
+            break;
+        }
+        case WM_MENUSELECT:
+            menuHelp(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
+            return 0;
         case WM_INITMENUPOPUP:
             if (!HIWORD(lParam)) initMenuPopup(reinterpret_cast<HMENU>(wParam));
             return 0;

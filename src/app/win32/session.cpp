@@ -5,6 +5,8 @@
 #include "app/dropped_files.h"
 #include "app/title.h"
 #include "app/win32/ansi_text.h"
+#include "app/win32/canvas_view.h"
+#include "app/win32/controls.h"
 #include "app/win32/file_commands.h"
 #include "app/win32/messages.h"
 #include "app/win32/shell.h"
@@ -133,7 +135,16 @@ bool refreshFormats(bool selectLikeCurrent) {
     s.workspace.display = displayCaps();
     bool ok = refreshFormatList(s.workspace, s.palette, s.inks, notices, selectLikeCurrent, false);
     showNotices(s.frame, notices);
+    showWorkspaceChange();
     return ok;
+}
+
+void showWorkspaceChange() {
+    refreshFormatListBox();
+    showFormatLabel();
+    refreshToolbarButtons();
+    markCanvasDirty();
+    if (shell().frame) InvalidateRect(shell().frame, nullptr, TRUE);
 }
 
 bool workspaceDirty() { return shell().workspace.isDirty; }

@@ -23,6 +23,8 @@ void setPixelGrid(bool on);
 // The workspace.
 bool makeNewWorkspace(bool isIcon);  // a new icon or cursor from the preferred-format list
 bool refreshFormats(bool selectLikeCurrent);
+// The controls that show the workspace (format list, label, toolbar, canvas) follow it.
+void showWorkspaceChange();
 bool workspaceDirty();
 void setWorkspaceDirty(bool dirty);
 void setWorkspaceUntitled();
