@@ -562,13 +562,6 @@ uint32_t nearestIndexIn(const ColorValue* table, size_t entries, ColorValue c) {
     return best;
 }
 
-uint32_t nearestPaletteIndex(const ImageFormat& rec, ColorValue c) {
-    const uint32_t n = rec.hasImage() ? rec.colorTableEntries() : 0;
-    std::array<ColorValue, 256> t{};
-    for (uint32_t i = 0; i < n; ++i) t[i] = rec.tableColor(i);
-    return nearestIndexIn(t.data(), n, c);
-}
-
 namespace {
 
 bool maskSizesFit(size_t pixelBytes, size_t maskBytes, int32_t width, int32_t height, uint64_t& maskStride) {

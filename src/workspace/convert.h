@@ -92,10 +92,9 @@ struct ReducedPicture {
 bool reduceTo8Bit(const Picture& source, ReducedPicture& out, Notices& notices);
 
 // Index of the colour-table entry nearest to `c` by |dred| + |dgreen| +
-// |dblue|, the lowest index on ties; 0 when there are no entries.
+// |dblue|, the lowest index on ties; 0 when there are no entries. (The
+// palette's nearestPaletteIndex does the same over a record's table.)
 uint32_t nearestIndexIn(const ColorValue* table, size_t entries, ColorValue c);
-// The same over the colour table of the record (2, 16 or 256 entries).
-uint32_t nearestPaletteIndex(const ImageFormat& rec, ColorValue c);
 
 // How alpha becomes a mask.
 enum class AlphaMaskMode : uint8_t {

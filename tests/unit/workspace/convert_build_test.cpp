@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "workspace/workspace.h"
 #include "workspace_fixture.h"
@@ -18,6 +19,12 @@ uint8_t* pixelAddress(ImageFormat& rec, int32_t x, int32_t y) {
     return rec.xorBits() + size_t(rec.height - 1 - y) * rec.xorStride();
 }
 
+uint32_t nearestEntry(const ImageFormat& rec, ColorValue c) {
+    std::vector<ColorValue> t;
+    for (uint32_t i = 0; i < rec.colorTableEntries(); ++i) t.push_back(rec.tableColor(i));
+    return nearestIndexIn(t.data(), t.size(), c);
+}
+
 // Writes a pixel of any depth; indexed images take the nearest entry.
 void setPixel(ImageFormat& rec, int32_t x, int32_t y, ColorValue c, bool masked) {
     uint8_t* row = pixelAddress(rec, x, y);
@@ -26,7 +33,7 @@ void setPixel(ImageFormat& rec, int32_t x, int32_t y, ColorValue c, bool masked)
         case 1:
         case 4:
         case 8: {
-            const uint32_t v = nearestPaletteIndex(rec, c);
+            const uint32_t v = nearestEntry(rec, c);
             if (rec.bitCount() == 8) row[ux] = uint8_t(v);
             else if (rec.bitCount() == 4)
                 row[ux / 2] = ux % 2 ? uint8_t((row[ux / 2] & 0xF0) | v) : uint8_t((row[ux / 2] & 0x0F) | (v << 4));
@@ -69,7 +76,7 @@ ColorValue mean2(ColorValue a, ColorValue b) {
 // 2- or 16-colour table.
 ColorValue asTarget(const ImageFormat& rec, ColorValue c) {
     if (rec.colorFormat == Monochrome || rec.colorFormat == Color16)
-        return rec.tableColor(nearestPaletteIndex(rec, c));
+        return rec.tableColor(nearestEntry(rec, c));
     return c;
 }
 
