@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # native build and tests
   g++ make cmake ninja-build pkg-config zlib1g-dev googletest libgtest-dev libbenchmark-dev
+  # benchmarks only: the colour quantiser the program's own is compared with
+  libimagequant-dev
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # the Windows program
