@@ -213,6 +213,29 @@ TEST(ConvertBuild, Few256ColoursKeepTheirExactTableAndManyAreQuantised) {
     }
 }
 
+TEST(ConvertBuild, NewImageFormatCommandDrawsFromTheCurrentImage) {
+    Env env;
+    env.ws.hooks.drawFormatFromCurrent = buildFromFormat;
+    env.add(32, 32, TrueColor);
+    const Made src = paintQuadrants(env.at(32, 32, TrueColor));
+    ASSERT_TRUE(env.select(32, 32, TrueColor));
+    ASSERT_TRUE(addImageFormat(env.ws, env.pal, env.inks, env.notices, {16, 16, Color256}, true));
+    const ImageFormat* t = env.ws.current();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(env.currentKey(), (FormatKey{16, 16, Color256}));
+    EXPECT_FALSE(t->isBlank);
+    EXPECT_TRUE(env.ws.isDirty);
+    EXPECT_EQ(colorOf(*t, 0, 0), src.u);
+    EXPECT_EQ(colorOf(*t, 15, 15), mean2(src.a, src.b));
+    for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(env.pal.currentPalette[i], t->tableColor(i));
+    ASSERT_GE(env.pal.screenIndex, 0);
+    ASSERT_GE(env.pal.inverseIndex, 0);
+    EXPECT_EQ(t->tableColor(uint32_t(env.pal.screenIndex)), 0x000000u);
+    EXPECT_EQ(t->tableColor(uint32_t(env.pal.inverseIndex)), 0xFFFFFFu);
+    EXPECT_EQ(int32_t(t->indexAt(15, 0)), env.pal.screenIndex);
+    EXPECT_EQ(int32_t(t->indexAt(0, 15)), env.pal.inverseIndex);
+}
+
 TEST(ConvertBuild, RefusesRecordsThatAreNotTwoBuiltImages) {
     Env env;
     env.add(16, 16, Color16);
