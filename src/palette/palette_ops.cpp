@@ -41,8 +41,10 @@ int32_t otherEntryWith(const ImageFormat& rec, ColorValue colour, int32_t skip) 
 }
 
 // Moves every masked pixel that does not hold `keep` to `target` with mask
-// 1, inside whatever undo unit is open. Returns the pixels changed.
-int32_t repointMasked(ImageFormat& rec, const InkState& inks, int32_t target, int32_t keep) {
+// 1, inside whatever undo unit is open. Returns the pixels changed (with
+// `countOnly`, the pixels that would change; nothing is written).
+int32_t repointMasked(ImageFormat& rec, const InkState& inks, int32_t target, int32_t keep,
+                      bool countOnly = false) {
     if (target < 0 || !rec.hasImage() || rec.colorFormat == WindowsXP) return 0;
     PixelTarget t = pixelTargetFor(rec, inks);
     int32_t changed = 0;
@@ -52,10 +54,21 @@ int32_t repointMasked(ImageFormat& rec, const InkState& inks, int32_t target, in
             if (!readPixel(rec, x, y, p) || !p.mask) continue;
             if (keep >= 0 && p.value == uint32_t(keep)) continue;
             if (p.value == uint32_t(target)) continue;
-            if (setImagePixel(t, x, y, uint32_t(target), true)) ++changed;
+            if (countOnly || setImagePixel(t, x, y, uint32_t(target), true)) ++changed;
         }
     }
     return changed;
+}
+
+// The same as one undo unit of its own; a unit is opened only when there
+// is something to move, so an open pencil unit is not cut short for nothing.
+int32_t repointAsUnit(ImageFormat& rec, const InkState& inks, int32_t target, int32_t keep) {
+    if (repointMasked(rec, inks, target, keep, true) == 0) return 0;
+    beginUndoUnit(rec, kUndoEdit);
+    const int32_t n = repointMasked(rec, inks, target, keep);
+    endUndoUnit(rec, kUndoEdit);
+    if (n > 0) rec.pendingUpdates = true;
+    return n;
 }
 
 // Screen (Inverse) inks that wrote `from` write `to` instead.
@@ -116,7 +129,6 @@ PaletteUpdate setPaletteEntry(ImageFormat& rec, PaletteState& palette, InkState&
 
         const bool lostBlack = index == palette.screenIndex && !isBlack(colour);
         const bool lostWhite = index == palette.inverseIndex && !isWhite(colour);
-        beginUndoUnit(rec, kUndoEdit);
         if (lostBlack || lostWhite) {
             // Screen and Inverse pixels must keep a true black and white
             // behind them, or the icon shows them as coloured: when the
@@ -126,7 +138,7 @@ PaletteUpdate setPaletteEntry(ImageFormat& rec, PaletteState& palette, InkState&
                 if (j >= 0) {
                     palette.screenIndex = j;
                     rec.screenValue = j;
-                    repointMasked(rec, inks, j, palette.inverseIndex);
+                    repointAsUnit(rec, inks, j, palette.inverseIndex);
                     moveInks(inks, InkKind::Screen, index, j);
                     up.inksChanged = true;
                 }
@@ -136,7 +148,7 @@ PaletteUpdate setPaletteEntry(ImageFormat& rec, PaletteState& palette, InkState&
                 if (j >= 0) {
                     palette.inverseIndex = j;
                     rec.inverseValue = j;
-                    repointMasked(rec, inks, j, palette.screenIndex);
+                    repointAsUnit(rec, inks, j, palette.screenIndex);
                     moveInks(inks, InkKind::Inverse, index, j);
                     up.inksChanged = true;
                 }
@@ -150,15 +162,14 @@ PaletteUpdate setPaletteEntry(ImageFormat& rec, PaletteState& palette, InkState&
             if (palette.screenIndex < 0 && isBlack(colour)) {
                 palette.screenIndex = index;
                 rec.screenValue = index;
-                repointMasked(rec, inks, index, palette.inverseIndex);
+                repointAsUnit(rec, inks, index, palette.inverseIndex);
             }
             if (palette.inverseIndex < 0 && isWhite(colour)) {
                 palette.inverseIndex = index;
                 rec.inverseValue = index;
-                repointMasked(rec, inks, index, palette.screenIndex);
+                repointAsUnit(rec, inks, index, palette.screenIndex);
             }
         }
-        endUndoUnit(rec, kUndoEdit);
     }
 
     if (source == EntryEditSource::ColorEditor) {
@@ -314,19 +325,11 @@ uint32_t nearestPaletteIndex(const ImageFormat& rec, ColorValue colour) {
 }
 
 int32_t repointScreenPixels(ImageFormat& rec, const PaletteState& palette, InkState& inks) {
-    beginUndoUnit(rec, kUndoEdit);
-    const int32_t n = repointMasked(rec, inks, palette.screenIndex, palette.inverseIndex);
-    endUndoUnit(rec, kUndoEdit);
-    if (n > 0) rec.pendingUpdates = true;
-    return n;
+    return repointAsUnit(rec, inks, palette.screenIndex, palette.inverseIndex);
 }
 
 int32_t repointInversePixels(ImageFormat& rec, const PaletteState& palette, InkState& inks) {
-    beginUndoUnit(rec, kUndoEdit);
-    const int32_t n = repointMasked(rec, inks, palette.inverseIndex, palette.screenIndex);
-    endUndoUnit(rec, kUndoEdit);
-    if (n > 0) rec.pendingUpdates = true;
-    return n;
+    return repointAsUnit(rec, inks, palette.inverseIndex, palette.screenIndex);
 }
 
 bool applyPaletteToImage(ImageFormat& rec, PaletteState& palette, InkState& inks, Notices& notices) {

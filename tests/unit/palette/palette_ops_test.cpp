@@ -614,5 +614,15 @@ TEST(PaletteOpsPixels, RepointMovesMaskedPixelsAsOneUndoableUnitAndNeverWritesMi
     EXPECT_EQ(e.pixelBytes(), now);
 }
 
+TEST(PaletteOpsPixels, AnEntryChangeThatMovesNoPixelLeavesAnOpenPencilUnitOpen) {
+    Live e(Color256);
+    beginPencilStroke(*e.rec, true);
+    PixelTarget t = pixelTargetFor(*e.rec, e.inks);
+    ASSERT_TRUE(setImagePixel(t, 0, 0, 9, false));
+    endPencilStroke(*e.rec);
+    setPaletteEntry(*e.rec, e.pal, e.inks, 9, rgb(1, 2, 3), EntryEditSource::Drop, e.notices);
+    EXPECT_TRUE(e.rec->pencilUnitOpen && e.rec->undoUnitOpen);
+}
+
 }  // namespace
 }  // namespace easelry
