@@ -102,6 +102,24 @@ std::optional<int> parseInt(const std::string& s, int lo, int hi) {
     return v;
 }
 
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// The largest side of a bitmap.
+constexpr int kMaxBitmapSide = 4096;
+
+// "WxH", each side 1 to maxSide.
+std::optional<Size> parseSize(const std::string& s, int maxSide) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    const std::optional<int> w = parseInt(s.substr(0, x), 1, maxSide);
+    const std::optional<int> h = parseInt(s.substr(x + 1), 1, maxSide);
+    if (!w || !h) return std::nullopt;
+    return Size{*w, *h};
+}
+
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -208,22 +226,20 @@ bool parseArt(const std::vector<std::string>& lines, ArtFile& art, ArtError& err
 
         ArtImage img;
         img.line = lineNo;
-        const size_t x = w.size() == 3 ? w[1].find('x') : std::string::npos;
-        std::optional<int> wd, ht;
-        if (x != std::string::npos) {
-            wd = parseInt(w[1].substr(0, x), 1, 256);
-            ht = parseInt(w[1].substr(x + 1), 1, 256);
-        }
+        // Icons and cursors are held to what a directory entry can say; a
+        // bitmap may be a long strip of pictures.
+        const int maxSide = art.kind == Kind::Bitmap ? kMaxBitmapSide : 256;
+        const std::optional<Size> size = w.size() == 3 ? parseSize(w[1], maxSide) : std::nullopt;
         static const std::map<std::string, int> depths = {
             {"1bit", 1}, {"4bit", 4}, {"8bit", 8}, {"24bit", 24}, {"32bit", 32}};
         const auto depth = w.size() == 3 ? depths.find(w[2]) : depths.end();
-        if (!wd || !ht || depth == depths.end()) {
-            err.report(lineNo, "expected \"image WxH DEPTH\" with sizes 1 to 256 and DEPTH one of "
-                               "1bit, 4bit, 8bit, 24bit, 32bit");
+        if (!size || depth == depths.end()) {
+            err.report(lineNo, "expected \"image WxH DEPTH\" with sizes 1 to " + std::to_string(maxSide) +
+                                   " and DEPTH one of 1bit, 4bit, 8bit, 24bit, 32bit");
             return false;  // the rows that follow cannot be found
         }
-        img.width = *wd;
-        img.height = *ht;
+        img.width = size->width;
+        img.height = size->height;
         img.bits = depth->second;
 
         if (art.kind == Kind::Cursor) {
@@ -243,26 +259,65 @@ bool parseArt(const std::vector<std::string>& lines, ArtFile& art, ArtError& err
             ++i;
         }
 
-        for (int r = 0; r < img.height; ++r, ++i) {
-            if (i >= lines.size()) {
-                err.report(int(lines.size()), "the image of line " + std::to_string(lineNo) + " has " +
-                                                  std::to_string(r) + " rows, it needs " +
-                                                  std::to_string(img.height));
-                return false;
-            }
-            const std::string& row = lines[i];
-            if (int(row.size()) != img.width) {
-                err.report(int(i + 1), "row " + std::to_string(r + 1) + " is " + std::to_string(row.size()) +
-                                           " pixels wide, the image is " + std::to_string(img.width));
-            }
-            for (size_t col = 0; col < row.size(); ++col) {
-                if (!art.legend.count(row[col])) {
-                    err.report(int(i + 1), "unknown character " + quoteChar(row[col]) + " in column " +
-                                               std::to_string(col + 1) + " (not in the colours)");
-                    break;
+        // Reads `count` rows of `width` pixels from line i on into `out`.
+        // False when the file ends first.
+        auto readRows = [&](int count, int width, const std::string& what, std::vector<std::string>& out) {
+            for (int r = 0; r < count; ++r, ++i) {
+                if (i >= lines.size()) {
+                    err.report(int(lines.size()), what + " has " + std::to_string(r) + " rows, it needs " +
+                                                      std::to_string(count));
+                    return false;
                 }
+                const std::string& row = lines[i];
+                if (int(row.size()) != width) {
+                    err.report(int(i + 1), "row " + std::to_string(r + 1) + " is " + std::to_string(row.size()) +
+                                               " pixels wide, " + what + " is " + std::to_string(width));
+                }
+                for (size_t col = 0; col < row.size(); ++col) {
+                    if (!art.legend.count(row[col])) {
+                        err.report(int(i + 1), "unknown character " + quoteChar(row[col]) + " in column " +
+                                                   std::to_string(col + 1) + " (not in the colours)");
+                        break;
+                    }
+                }
+                out.push_back(row);
             }
-            img.rows.push_back(row);
+            return true;
+        };
+
+        const std::vector<std::string> c = i < lines.size() ? words(lines[i]) : std::vector<std::string>{};
+        // A row holds no spaces, so a line of more than one word that starts
+        // with "cells" is never a row.
+        if (art.kind != Kind::Bitmap || c.size() < 2 || c[0] != "cells") {
+            if (!readRows(img.height, img.width, "the image of line " + std::to_string(lineNo), img.rows))
+                return false;
+            art.images.push_back(std::move(img));
+            continue;
+        }
+
+        // A picture given cell by cell: each cell a block of rows, in
+        // reading order, with blank and comment lines allowed between them.
+        const std::optional<Size> cell = c.size() == 2 ? parseSize(c[1], kMaxBitmapSide) : std::nullopt;
+        if (!cell || img.width % cell->width != 0 || img.height % cell->height != 0) {
+            err.report(int(i + 1), "expected \"cells WxH\" with a cell size that divides the image's " +
+                                       std::to_string(img.width) + "x" + std::to_string(img.height));
+            return false;
+        }
+        ++i;
+        const int across = img.width / cell->width;
+        const int cellCount = across * (img.height / cell->height);
+        img.rows.assign(size_t(img.height), std::string(size_t(img.width), '\0'));
+        for (int k = 0; k < cellCount; ++k) {
+            while (i < lines.size() && isSkippable(lines[i])) ++i;
+            std::vector<std::string> block;
+            if (!readRows(cell->height, cell->width,
+                          "cell " + std::to_string(k) + " of the image of line " + std::to_string(lineNo), block))
+                return false;
+            const int top = (k / across) * cell->height;
+            const int left = (k % across) * cell->width;
+            for (int r = 0; r < cell->height; ++r)
+                img.rows[size_t(top + r)].replace(size_t(left), std::min(block[size_t(r)].size(), size_t(cell->width)),
+                                                  block[size_t(r)], 0, size_t(cell->width));
         }
         art.images.push_back(std::move(img));
     }
