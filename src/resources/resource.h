@@ -25,4 +25,34 @@
 // program's own texts.
 #define IDS_LANGUAGE_BUILTIN 1669
 
+// Bitmaps of the frame's controls (bitmaps.rc). The strips hold their
+// images side by side, each of the size given, in the order the controls
+// number them. They have a colour table (8 bits for IDB_TOOLBAR and
+// IDB_TOOLS, 4 for the others), and magenta (255,0,255) is their key
+// colour: it marks what is transparent, and every strip's top-left pixel
+// holds it, so they can be loaded with LR_LOADTRANSPARENT or added to an
+// image list with ImageList_AddMasked and RGB(255,0,255). They use none of
+// the greys that LR_LOADMAP3DCOLORS maps.
+#define IDB_TOOLBAR 100       // 13 images 18 x 17: New, Open, Save, Undo, Redo,
+                              // Cut, Copy, Paste, Screen Capture, Set Hot Spot,
+                              // two blank, Texture Grid
+#define IDB_TOOLS 101         // 15 images 24 x 24: Selection Frame, Pencil,
+                              // Straight Line, Brush, Flood, Color Eraser,
+                              // Rectangle, Filled, Solid, Ellipse, Filled,
+                              // Solid, Text, Color Selector, Color Locator
+#define IDB_WINDOWS 102       // 3 images 16 x 16: palette, Paint Modifiers,
+                              // preview
+#define IDB_TRANSFORMS 103    // 7 images 16 x 16: Nudge Left, Right, Up, Down,
+                              // Flip Horizontal, Flip Vertical, Rotate
+#define IDB_FORMATS 104       // 2 images 18 x 16: New, Remove Image Format
+#define IDB_PALETTE_MENU 105  // 1 image 12 x 12
+// The flyouts' pictures, monochrome, black on white, without a key colour:
+#define IDB_BRUSH_SHAPES 106  // 60 x 30: brush shapes 0-3 over 4-7, 15 x 15 cells
+#define IDB_ERASER_SIZES 107  // 60 x 30: sizes 1-4 in 15 x 15 cells at y 8
+// The texture tiles, monochrome checkers:
+#define IDB_TEXTURE_SMALL 39   // 32 x 32, 4-pixel squares, black at the top left
+#define IDB_TEXTURE_MEDIUM 40  // 32 x 32, 8-pixel squares, white at the top left
+#define IDB_TEXTURE_LARGE 41   // 32 x 32, 16-pixel squares, black at the top left
+#define IDB_TEXTURE_WELL 42    // 14 x 20, 4-pixel squares, black at the top left
+
 #endif
