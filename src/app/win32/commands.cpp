@@ -14,7 +14,10 @@
 #include "app/win32/dde_link.h"
 #include "app/win32/frame.h"
 #include "app/win32/messages.h"
+#include "app/win32/preview_window.h"
 #include "app/win32/session.h"
+#include "editor/pixel_access.h"
+#include "editor/undo.h"
 #include "app/win32/language.h"
 #include "app/win32/shell.h"
 
@@ -50,10 +53,11 @@ void showBrowser() {
 
 bool isCommandAvailable(int command) {
     switch (command) {
+        case 1041: case 1042:
         case 1021: case 1022: case 1023: case 1024:
         case 1027: case 1028: case 1029: case 1030: case 1031:
         case 1035: case 1036: case 1037: case 1038:
-        case 1062: case 1071: case 1072:
+        case 1062: case 1067: case 1071: case 1072: case 1075:
         case 1101: case 1102: case 1103: case 1104: case 1105: case 1106:
         case 1121:
             return true;
@@ -114,6 +118,20 @@ void removeImageFormat() {
     InvalidateRect(s.frame, nullptr, TRUE);
 }
 
+// Undo (1041) and Redo (1042) of the current format's last unit.
+void undoCommand(bool redoIt) {
+    Shell& s = shell();
+    ImageFormat* f = s.workspace.current();
+    if (!f) return;
+    finishPendingEdits();
+    ChangedCells cells;
+    Notices notices;
+    bool changed = redoIt ? redo(*f, &cells) : undo(*f, false, &cells, notices);
+    showNotices(s.frame, notices);
+    if (changed) refreshImage();
+    refreshToolbarButtons();
+}
+
 // The image-format list's selection: that format becomes current.
 void chooseFormatFromList() {
     Shell& s = shell();
@@ -168,7 +186,10 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         case 1030: updateLinkCommand(true); break;
         case 1031: PostMessageA(window, WM_CLOSE, 0, 0); break;
         case 1035: case 1036: case 1037: case 1038: openRecentFile(command - 1034); break;
+        case 1041: undoCommand(false); break;
+        case 1042: undoCommand(true); break;
         case 1062: togglePixelGrid(); break;
+        case 1067: case 1075: togglePreviewWindow(); break;
         case 1071: setColorBMode(true); break;
         case 1072: setColorBMode(false); break;
         case 1101: showHelpTopics(); break;

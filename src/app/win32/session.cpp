@@ -5,6 +5,9 @@
 #include "app/dropped_files.h"
 #include "app/title.h"
 #include "app/win32/ansi_text.h"
+#include "app/win32/frame.h"
+#include "editor/undo.h"
+#include "workspace/convert.h"
 #include "app/win32/canvas_view.h"
 #include "app/win32/controls.h"
 #include "app/win32/file_commands.h"
@@ -120,6 +123,14 @@ DisplayCaps displayCaps() {
 
 }  // namespace
 
+void installWorkspaceHooks() {
+    WorkspaceHooks& hooks = shell().workspace.hooks;
+    hooks.endPendingToolWork = [](Workspace&) { finishPendingEdits(); };
+    hooks.drawFormatFromCurrent = buildFromFormat;
+    // After the tool's own work, any open undo unit of the current format is closed.
+    addUndoClosing(hooks);
+}
+
 bool makeNewWorkspace(bool isIcon) {
     Shell& s = shell();
     Notices notices;
@@ -137,6 +148,22 @@ bool refreshFormats(bool selectLikeCurrent) {
     showNotices(s.frame, notices);
     showWorkspaceChange();
     return ok;
+}
+
+void refreshImage() {
+    Shell& s = shell();
+    ImageFormat* f = s.workspace.current();
+    if (!f) return;
+    if (f->colorFormat == WindowsXP) updatePremultiplied(*f);
+    f->displayStale = true;
+    f->pendingUpdates = true;
+    f->isBlank = false;
+    s.workspace.isDirty = true;
+    markCanvasDirty();
+    refreshToolbarButtons();
+    refreshFormatListBox();
+    if (s.previewWindow) InvalidateRect(s.previewWindow, nullptr, FALSE);
+    if (s.frame) InvalidateRect(s.frame, nullptr, FALSE);
 }
 
 void showWorkspaceChange() {

@@ -21,8 +21,14 @@ void storeFrameMaximised(bool maximised);
 void setPixelGrid(bool on);
 
 // The workspace.
+// Ties the workspace's fixed points to the editor: pending tool work, undo,
+// drawing a new format from the current one.
+void installWorkspaceHooks();
 bool makeNewWorkspace(bool isIcon);  // a new icon or cursor from the preferred-format list
 bool refreshFormats(bool selectLikeCurrent);
+// After pixels of the current image changed: its display copy, the canvas,
+// the format list and the preview follow, and the workspace is changed.
+void refreshImage();
 // The controls that show the workspace (format list, label, toolbar, canvas) follow it.
 void showWorkspaceChange();
 bool workspaceDirty();

@@ -17,6 +17,7 @@
 #include "app/win32/language.h"
 #include "app/win32/menus.h"
 #include "app/win32/messages.h"
+#include "app/win32/preview_window.h"
 #include "app/win32/registry_store.h"
 #include "app/win32/session.h"
 #include "app/win32/shell.h"
@@ -240,14 +241,16 @@ bool registerWindowClasses() {
     capture.lpszClassName = "PXWCapture";
     if (!RegisterClassExA(&capture)) return false;
 
-    struct ToolClass { const char* name; UINT style; };
-    const ToolClass tools[] = {{"PXWPAlette", CS_DBLCLKS}, {"PXWPreview", 0}, {"PXWText", 0}};
+    struct ToolClass { const char* name; UINT style; WNDPROC proc; };
+    const ToolClass tools[] = {{"PXWPAlette", CS_DBLCLKS, placeholderWindowProc},
+                               {"PXWPreview", 0, previewWindowProc},
+                               {"PXWText", 0, placeholderWindowProc}};
     for (const ToolClass& t : tools) {
         WNDCLASSEXA c{};
         c.cbSize = sizeof c;
         c.hInstance = s.instance;
         c.style = t.style;
-        c.lpfnWndProc = placeholderWindowProc;
+        c.lpfnWndProc = t.proc;
         c.hCursor = s.cursors.arrow;
         c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         c.lpszClassName = t.name;
@@ -265,6 +268,7 @@ bool initApplication(const char* commandLine, int showState) {
 
     // 4: settings.
     readAllSettings();
+    installWorkspaceHooks();
 
     // 5: the command line.
     fileOpenedAtStart = false;

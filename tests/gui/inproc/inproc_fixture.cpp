@@ -118,7 +118,11 @@ void InProcessTest::close() {
 }
 
 void InProcessTest::TearDown() {
-    if (shell().frame) close();
+    {
+        // A test that left the icon changed is answered "No" when it closes.
+        ModalAnswerer discard(IDNO);
+        if (shell().frame) close();
+    }
     if (shell().frame) DestroyWindow(shell().frame);
     pumpPending();
     resetShell();

@@ -86,3 +86,35 @@ TEST_F(Menus, LockedFormatsIgnoreRemoveImageFormat) {
 
 }  // namespace
 }  // namespace easelry::inproc
+
+#include "editor/pixel_access.h"
+#include "editor/undo.h"
+
+namespace easelry::inproc {
+namespace {
+
+TEST_F(Menus, UndoAndRedoNameTheActionAndRestoreTheImage) {
+    ASSERT_TRUE(start());
+    ImageFormat& f = *shell().workspace.current();
+    std::vector<uint8_t> before = f.dib;
+    // A one-pixel pencil unit, as a stroke makes it.
+    beginUndoUnit(f, kUndoPencil);
+    PixelTarget target = pixelTargetFor(f, shell().inks);
+    ASSERT_TRUE(setImagePixel(target, 3, 4, 1, false));
+    endUndoUnit(f, kUndoPencil);
+    std::vector<uint8_t> after = f.dib;
+    ASSERT_NE(before, after);
+    open(1);
+    EXPECT_EQ(text(popup(1), 1041), "&Undo Pencil\tCtrl+Z");
+    EXPECT_FALSE(state(popup(1), 1041) & MF_GRAYED);
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1041, 1), 0);  // Ctrl+Z
+    EXPECT_EQ(shell().workspace.current()->dib, before);
+    open(1);
+    EXPECT_EQ(text(popup(1), 1042), "&Redo Pencil\tCtrl+Y");
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1042, 1), 0);  // Ctrl+Y
+    EXPECT_EQ(shell().workspace.current()->dib, after);
+    EXPECT_TRUE(shell().workspace.isDirty);
+}
+
+}  // namespace
+}  // namespace easelry::inproc
