@@ -20,6 +20,8 @@
 #define IDC_LANGUAGE_LIST 1011
 #define IDC_ALERT_ICON 1012    // the system icon of an alert dialog
 #define IDC_EDIT_AS_ICON 1013  // "Edit as Icon" of dialog 924
+#define IDC_ALERT_TEXT 1014    // the message of alert dialog 917
+#define IDC_ALERT_SILENCE 1015 // its "Do not show this message again."
 
 // Strings (in strings.txt): the entry the Language dialog lists for the
 // program's own texts.

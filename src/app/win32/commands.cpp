@@ -14,6 +14,7 @@
 #include "app/win32/dde_link.h"
 #include "app/win32/frame.h"
 #include "app/win32/messages.h"
+#include "app/win32/palette_commands.h"
 #include "app/win32/preview_window.h"
 #include "app/win32/session.h"
 #include "editor/pixel_access.h"
@@ -53,7 +54,7 @@ void showBrowser() {
 
 bool isCommandAvailable(int command) {
     switch (command) {
-        case 1041: case 1042:
+        case 1041: case 1042: case 1050: case 1051:
         case 1021: case 1022: case 1023: case 1024:
         case 1027: case 1028: case 1029: case 1030: case 1031:
         case 1035: case 1036: case 1037: case 1038:
@@ -188,6 +189,8 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         case 1035: case 1036: case 1037: case 1038: openRecentFile(command - 1034); break;
         case 1041: undoCommand(false); break;
         case 1042: undoCommand(true); break;
+        case 1050: openPaletteCommand(); break;
+        case 1051: savePaletteCommand(); break;
         case 1062: togglePixelGrid(); break;
         case 1067: case 1075: togglePreviewWindow(); break;
         case 1071: setColorBMode(true); break;

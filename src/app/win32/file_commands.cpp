@@ -7,6 +7,7 @@
 
 #include "app/win32/ansi_text.h"
 #include "app/win32/dde_link.h"
+#include "app/win32/file_io.h"
 #include "app/win32/frame.h"
 #include "app/win32/messages.h"
 #include "app/win32/session.h"
@@ -25,46 +26,10 @@ constexpr int kMsgGifNeedsColor = 35;  // "Save to GIF file format requires colo
 constexpr int kMsgSaveFailed = 48;     // "The file "%s" could not be saved. ..."
 constexpr int kOpenFilter = 2242;
 constexpr int kSaveFilter = 2243;
-constexpr uint64_t kLargestFileRead = 64ull << 20;
 
 // The file types this build reads and writes: icon and cursor files. The
 // GIF, Photoshop and PNG filters join the dialogs with their readers and writers.
 constexpr int kFilterPairsOffered = 2;
-
-// A filter text of the string table ("name|pattern|name|pattern") as the
-// common dialogs take it: pairs separated by zeros, ending in two zeros.
-std::string dialogFilter(int id, int pairs) {
-    std::string text = loadText(id), out;
-    int separators = 0;
-    for (char c : text) {
-        if (c == '|') {
-            if (++separators == 2 * pairs) break;
-            out.push_back('\0');
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('\0');
-    out.push_back('\0');
-    return out;
-}
-
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(h, &size) && size.QuadPart >= 0 &&
-              static_cast<uint64_t>(size.QuadPart) <= kLargestFileRead;
-    if (ok) {
-        bytes.assign(static_cast<size_t>(size.QuadPart), 0);
-        DWORD got = 0;
-        ok = bytes.empty() || (ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
-                               got == bytes.size());
-    }
-    CloseHandle(h);
-    return ok;
-}
 
 INT_PTR CALLBACK alertDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -182,53 +147,6 @@ bool askSavePath(SaveTarget& target) {
     target.type = fileTypeFromFilterIndex(static_cast<int32_t>(ofn.nFilterIndex), true);
     target.path = file;
     return true;
-}
-
-std::string folderOf(const std::string& path) {
-    size_t at = path.find_last_of("\\/");
-    return at == std::string::npos ? std::string(".") : path.substr(0, at);
-}
-
-// Writes `bytes` to a temporary file beside the target and puts it in the
-// target's place in one step, keeping the old file's access list. On any
-// failure the old file is untouched and no temporary file is left.
-bool replaceFile(const std::string& target, const std::vector<uint8_t>& bytes) {
-    Shell& s = shell();
-    // The old file's access list, put back on the new file.
-    void* securityDescriptor = nullptr;
-    void* dacl = nullptr;
-    bool exists = GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (exists && s.entry.getNamedSecurityInfo) {
-        constexpr int kFileObject = 1;           // SE_FILE_OBJECT
-        constexpr DWORD kDaclInformation = 4;    // DACL_SECURITY_INFORMATION
-        if (s.entry.getNamedSecurityInfo(target.c_str(), kFileObject, kDaclInformation, nullptr, nullptr, &dacl,
-                                         nullptr, &securityDescriptor) != ERROR_SUCCESS) {
-            securityDescriptor = nullptr;
-            dacl = nullptr;
-        }
-    }
-    char temp[MAX_PATH];
-    bool ok = GetTempFileNameA(folderOf(target).c_str(), "PXW", 0, temp) != 0;
-    if (ok) {
-        HANDLE h = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        ok = h != INVALID_HANDLE_VALUE;
-        if (ok) {
-            DWORD written = 0;
-            ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                 written == bytes.size() && FlushFileBuffers(h);
-            ok = CloseHandle(h) && ok;
-        }
-        if (ok) ok = MoveFileExA(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        if (!ok) DeleteFileA(temp);
-    }
-    if (ok && dacl && s.entry.setNamedSecurityInfo) {
-        constexpr int kFileObject = 1;
-        constexpr DWORD kDaclInformation = 4;
-        s.entry.setNamedSecurityInfo(const_cast<char*>(target.c_str()), kFileObject, kDaclInformation, nullptr,
-                                     nullptr, dacl, nullptr);
-    }
-    if (securityDescriptor) LocalFree(securityDescriptor);
-    return ok;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/dropped_files.h"
 #include "app/title.h"
+#include "app/win32/alerts.h"
 #include "app/win32/ansi_text.h"
 #include "app/win32/frame.h"
 #include "editor/undo.h"
@@ -108,7 +109,13 @@ void showNotices(HWND owner, const Notices& notices) {
         switch (n.kind) {
             case NoticeKind::Error: showMessage(owner, n.stringId, MB_OK | MB_ICONSTOP); break;
             case NoticeKind::Exclamation: showMessage(owner, n.stringId, MB_OK | MB_ICONEXCLAMATION); break;
-            case NoticeKind::Information: showMessage(owner, n.stringId, MB_OK | MB_ICONINFORMATION); break;
+            case NoticeKind::Information:
+                // A notice that names an alert bit is an alert the user may silence.
+                if (n.arg != 0)
+                    showAlert(owner, loadText(n.stringId), static_cast<uint32_t>(n.arg), false, MB_ICONASTERISK);
+                else
+                    showMessage(owner, n.stringId, MB_OK | MB_ICONINFORMATION);
+                break;
             case NoticeKind::WarnDisplayDepth: warnDisplayDepth(shell().frame, n.arg); break;
         }
     }

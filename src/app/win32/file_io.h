@@ -1,0 +1,24 @@
+#pragma once
+// Files for the commands: reading a whole file, replacing a file safely,
+// and the filter lists of the file dialogs.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace easelry {
+
+// A filter text of the string table ("name|pattern|...") as the common
+// dialogs take it, cut to its first `pairs` pairs.
+std::string dialogFilter(int id, int pairs);
+
+// Reads a whole file (at most 64 MiB); false when it cannot be read.
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+
+// Writes `bytes` to a temporary file beside the target and puts it in the
+// target's place in one step, keeping the old file's access list. On any
+// failure the old file is untouched and no temporary file is left.
+bool replaceFile(const std::string& target, const std::vector<uint8_t>& bytes);
+
+}  // namespace easelry

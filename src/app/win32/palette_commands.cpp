@@ -1,0 +1,103 @@
+#include "app/win32/palette_commands.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <vector>
+
+#include "app/win32/file_io.h"
+#include "app/win32/messages.h"
+#include "app/win32/session.h"
+#include "app/win32/shell.h"
+#include "palette/palette_file.h"
+#include "palette/palette_ops.h"
+#include "workspace/image_format.h"
+
+namespace easelry {
+
+namespace {
+
+constexpr int kPaletteFilter = 2241;
+
+bool askPalettePath(bool save, std::string& path) {
+    Shell& s = shell();
+    std::string filter = dialogFilter(kPaletteFilter, 1);
+    char file[MAX_PATH] = {};
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = s.frame;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrDefExt = "pal";
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
+                (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    if (!(save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn))) return false;
+    path = file;
+    return true;
+}
+
+// Notices that carry the file's name in their text.
+void showPaletteNotices(const Notices& notices, const std::string& path) {
+    Shell& s = shell();
+    for (const Notice& n : notices) {
+        if (n.stringId == kStringNotAPaletteFile || n.stringId == kStringPaletteSaveFailed)
+            showMessageText(s.frame, fillString(loadText(n.stringId), path), MB_OK | MB_ICONEXCLAMATION);
+        else
+            showNotices(s.frame, Notices{n});
+    }
+}
+
+}  // namespace
+
+bool openPaletteCommand(const std::string& givenPath) {
+    Shell& s = shell();
+    ImageFormat* current = s.workspace.current();
+    if (!canOpenPalette(current)) {
+        MessageBeep(MB_ICONASTERISK);
+        return false;
+    }
+    std::string path = givenPath;
+    if (path.empty() && !askPalettePath(false, path)) return false;
+    std::vector<uint8_t> bytes;
+    Notices notices;
+    if (!readPaletteFileBytes(path, bytes)) {
+        // Too large to be a palette; a file that cannot be opened ends quietly.
+        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            showPaletteNotices({{kStringNotAPaletteFile, NoticeKind::Exclamation, 0}}, path);
+        return false;
+    }
+    PaletteUpdate update = readPaletteFile(bytes.data(), bytes.size(), current, s.palette, s.inks, notices);
+    showPaletteNotices(notices, path);
+    if (!update.changed) return false;
+    if (update.imageChanged) refreshImage();
+    if (s.paletteWindow) InvalidateRect(s.paletteWindow, nullptr, FALSE);
+    return true;
+}
+
+bool savePaletteCommand(const std::string& givenPath) {
+    Shell& s = shell();
+    std::string path = givenPath;
+    if (path.empty() && !askPalettePath(true, path)) return false;
+    // The first bytes of an existing file decide its form: a RIFF palette stays one.
+    std::vector<uint8_t> head;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        head.resize(24);
+        DWORD got = 0;
+        if (!ReadFile(h, head.data(), static_cast<DWORD>(head.size()), &got, nullptr)) got = 0;
+        head.resize(got);
+        CloseHandle(h);
+    }
+    PaletteSaveData data = writePaletteFile(s.palette, head.empty() ? nullptr : head.data(), head.size());
+    if (data.bytes.empty() || !replaceFile(path, data.bytes)) {
+        showPaletteNotices({{kStringPaletteSaveFailed, NoticeKind::Exclamation, 0}}, path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace easelry
