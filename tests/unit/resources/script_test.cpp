@@ -229,7 +229,9 @@ protected:
             ASSERT_TRUE(restest::writeFile(dir_.file("cursor" + std::to_string(n) + ".cur"), restest::tinyIconFile(2)));
         std::string res, log;
         const std::string src = restest::repoRoot() + "/src/resources";
-        ASSERT_TRUE(restest::compileRes(dir_, src + "/easelry.rc", {src, EASELRY_GENERATED, dir_.path()}, res, log))
+        // The control bitmaps come from the art the build draws.
+        const std::string art = std::string(EASELRY_GENERATED) + "/art";
+        ASSERT_TRUE(restest::compileRes(dir_, src + "/easelry.rc", {src, EASELRY_GENERATED, dir_.path(), art}, res, log))
             << log;
         EXPECT_EQ(log, "");
         ASSERT_TRUE(restest::parseRes(res, res_));
