@@ -578,8 +578,23 @@ void enforceMinimumFrameSize() {
 void fillCanvasCells(const std::vector<BlinkCell>& cells, COLORREF color) { fillCanvasViewCells(cells, color); }
 void repaintCanvasCells(const std::vector<BlinkCell>&) { InvalidateRect(shell().frame, nullptr, FALSE); }
 
+// The Color A and Color B wells at the top of the tool strip.
+void paintWells(HDC dc) {
+    Shell& s = shell();
+    int top = topBandHeight(windowShown(ui.toolbar)) - 4;
+    const Ink* inks[2] = {&s.inks.colorA, &s.inks.colorB};
+    for (int i = 0; i < 2; ++i) {
+        RECT r{2 + 14 * i, top, 16 + 14 * i, top + 20};
+        DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+        HBRUSH b = CreateSolidBrush(inks[i]->inkColor & 0xFFFFFF);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+}
+
 void paintFrame(HWND frame, HDC dc, const RECT& dirty) {
     FillRect(dc, &dirty, GetSysColorBrush(COLOR_BTNFACE));
+    paintWells(dc);
     paintCanvasView(frame, dc, ui.geometry);
 }
 
