@@ -148,7 +148,7 @@ std::vector<int> ids(const std::vector<MenuNode>& nodes) {
 class ResourceScript : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto text = restest::readFile(restest::repoRoot() + "/src/resources/easelry.rc");
+        const auto text = restest::readFile(restest::repoRoot() + "/src/resources/win32/easelry.rc");
 #ifdef _WIN32
         if (!text) GTEST_SKIP() << "the script is not reachable from here";
 #endif
@@ -231,7 +231,8 @@ protected:
         const std::string src = restest::repoRoot() + "/src/resources";
         // The control bitmaps come from the art the build draws.
         const std::string art = std::string(EASELRY_GENERATED) + "/art";
-        ASSERT_TRUE(restest::compileRes(dir_, src + "/easelry.rc", {src, EASELRY_GENERATED, dir_.path(), art}, res, log))
+        ASSERT_TRUE(restest::compileRes(dir_, src + "/win32/easelry.rc", {src + "/win32", src, EASELRY_GENERATED, dir_.path(), art},
+                                        res, log))
             << log;
         EXPECT_EQ(log, "");
         ASSERT_TRUE(restest::parseRes(res, res_));
@@ -310,7 +311,7 @@ TEST_F(CompiledScript, HoldsEveryResourceTheProgramLoadsByNumber) {
     EXPECT_NE(restest::findRes(res_, 16, 1), nullptr) << "version information";
     const restest::ResEntry* manifest = restest::findRes(res_, 24, 1);
     ASSERT_NE(manifest, nullptr);
-    EXPECT_EQ(manifest->data, restest::readFile(restest::repoRoot() + "/src/resources/easelry.manifest").value_or(""));
+    EXPECT_EQ(manifest->data, restest::readFile(restest::repoRoot() + "/src/resources/win32/easelry.manifest").value_or(""));
     for (const restest::ResEntry& e : res_) EXPECT_EQ(e.language, 0x0409) << "type " << e.type.id;
 }
 
