@@ -1,0 +1,133 @@
+// The drawing tools on large images: flood fill at several sizes (it must
+// grow linearly with the pixel count), a long pencil stroke, and undo and
+// redo of a whole-image flood.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "app/notice.h"
+#include "editor/pixel_access.h"
+#include "editor/tools.h"
+#include "editor/undo.h"
+#include "workspace/image_format.h"
+
+namespace {
+
+using namespace easelry;
+
+// A blank (all Screen) image of the format with a fresh undo ring.
+ImageFormat blank(int32_t side, int32_t colorFormat) {
+    ImageFormat rec;
+    const DibLayout l = dibLayout(side, side, colorFormat);
+    rec.width = rec.height = side;
+    rec.colorFormat = colorFormat;
+    rec.hasAlpha = l.bitCount == 32;
+    rec.xorSize = l.xorSize;
+    rec.andSize = l.andSize;
+    rec.andStride = l.andStride;
+    rec.dibSize = l.dibSize;
+    rec.dib.assign(l.dibSize, 0);
+    BitmapInfoHeader h;
+    h.width = h.height = side;
+    h.bitCount = uint16_t(l.bitCount);
+    h.sizeImage = l.xorSize;
+    h.clrUsed = l.tableEntries;
+    writeBitmapInfoHeader(h, rec.dib.data());
+    for (uint32_t i = l.xorSize; i < l.xorSize + l.andSize; ++i) rec.dib[rec.xorOffset() + i] = 0xFF;
+    resetUndoRing(rec);
+    return rec;
+}
+
+Ink colour(uint32_t value) {
+    Ink ink;
+    ink.pixelValue = value;
+    return ink;
+}
+
+struct Session {
+    ImageFormat image;
+    InkState inks;
+    ToolContext ctx;
+    StrokeState stroke;
+    Session(int32_t side, int32_t colorFormat, int32_t tool) : image(blank(side, colorFormat)) {
+        ctx.image = &image;
+        ctx.inks = &inks;
+        ctx.options.tool = tool;
+        inks.colorA = colour(0x0000FF);
+        inks.colorB = colour(0x00FF00);
+    }
+    Session(const Session&) = delete;
+};
+
+// Each iteration floods the whole image with the other colour, so every
+// pixel is queued, painted and recorded.
+void BM_FloodFill(benchmark::State& state) {
+    const int32_t side = int32_t(state.range(0));
+    Session s(side, TrueColor, kToolFlood);
+    int32_t button = 0;
+    for (auto _ : state) {
+        ToolUpdate u = pressTool(s.stroke, s.ctx, button, side / 2, side / 2, false);
+        releaseTool(s.stroke, s.ctx);
+        benchmark::DoNotOptimize(u.cells.cells.data());
+        button ^= 1;
+    }
+    state.SetComplexityN(int64_t(side) * side);
+    state.SetItemsProcessed(int64_t(state.iterations()) * side * side);
+}
+BENCHMARK(BM_FloodFill)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Complexity(benchmark::oN);
+
+void BM_FloodFill256Indexed(benchmark::State& state) {
+    Session s(256, Color256, kToolFlood);
+    s.inks.colorA = colour(7);
+    s.inks.colorB = colour(9);
+    int32_t button = 0;
+    for (auto _ : state) {
+        ToolUpdate u = pressTool(s.stroke, s.ctx, button, 128, 128, false);
+        releaseTool(s.stroke, s.ctx);
+        benchmark::DoNotOptimize(u.cells.cells.data());
+        button ^= 1;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 256 * 256);
+}
+BENCHMARK(BM_FloodFill256Indexed);
+
+// One pencil stroke zig-zagging over a 256 x 256 image: 512 moves, each a
+// walk of about 255 pixels.
+void BM_PencilStroke(benchmark::State& state) {
+    Session s(256, TrueColor, kToolPencil);
+    int64_t moves = 0;
+    int32_t button = 0;
+    for (auto _ : state) {
+        pressTool(s.stroke, s.ctx, button, 0, 0, false);
+        for (int32_t i = 1; i <= 512; ++i) {
+            const int32_t x = (i % 2) ? 255 : 0;
+            ToolUpdate u = moveTool(s.stroke, s.ctx, x, i / 2, false);
+            benchmark::DoNotOptimize(u.cells.cells.data());
+            ++moves;
+        }
+        releaseTool(s.stroke, s.ctx);
+        button ^= 1;
+    }
+    state.counters["moves"] = double(moves);
+}
+BENCHMARK(BM_PencilStroke);
+
+// Undo and redo of a flood that painted the whole 256 x 256 image.
+void BM_FloodUndoRedo(benchmark::State& state) {
+    const int32_t format = int32_t(state.range(0));
+    Session s(256, format, kToolFlood);
+    if (isIndexedFormat(format)) s.inks.colorA = colour(1);
+    pressTool(s.stroke, s.ctx, 0, 0, 0, false);
+    releaseTool(s.stroke, s.ctx);
+    Notices notices;
+    for (auto _ : state) {
+        ChangedCells cells;
+        const bool undone = undo(s.image, false, &cells, notices);
+        const bool redone = redo(s.image, &cells);
+        benchmark::DoNotOptimize(undone && redone);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 2 * 256 * 256);
+}
+BENCHMARK(BM_FloodUndoRedo)->Arg(Color256)->Arg(TrueColor)->Arg(WindowsXP);
+
+}  // namespace
