@@ -1,6 +1,7 @@
 #include "editor/canvas_render.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace easelry {
@@ -16,6 +17,10 @@ int32_t editModeOf(const CanvasView& view) {
                : int32_t(kXpViewBlendedEditAll);
 }
 
+int32_t textureSquare(const CanvasView& view) {
+    return view.textureSquare == 4 || view.textureSquare == 16 ? view.textureSquare : 8;
+}
+
 // Everything a cell's paint needs that does not change from cell to cell.
 struct CellPainter {
     const ImageFormat& image;
@@ -24,12 +29,23 @@ struct CellPainter {
     bool texture = false;
     DisplayContext display;
 
+    // The texture checker: which square column each of the tile's 32
+    // columns lies in, and whether the top-left square is white.
+    uint8_t squareColumn[32] = {};
+    bool topLeftWhite = false;
+    uint32_t texture1 = 0, texture2 = 0;  // grid colours 1 and 2 as buffer pixels
+
     CellPainter(const ImageFormat& img, const CanvasView& v) : image(img), view(v) {
         size = canvasBufferSize(img, v);
         texture = textureGridActive(img, v);
         display.xpEditMode = img.colorFormat == WindowsXP ? editModeOf(v) : int32_t(kXpViewBlendedEditAll);
         display.textureGridActive = texture;
         display.background = v.background;
+        const int32_t square = textureSquare(v);
+        for (int32_t i = 0; i < 32; ++i) squareColumn[i] = uint8_t((i / square) & 1);
+        topLeftWhite = square == 8;
+        texture1 = bufferPixel(v.gridColor1 & 0xFFFFFFu);
+        texture2 = bufferPixel(v.gridColor2 & 0xFFFFFFu);
     }
 
     bool fits(const PixelBuffer& canvas) const {
@@ -74,16 +90,19 @@ struct CellPainter {
             fill(r, colour, canvas);
             return;
         }
-        uint32_t premultiplied = 0;
+        // Only two texture colours exist: blend the cell's colour over each
+        // once, then pick per pixel by the checker.
+        uint32_t premultiplied = 0, over1 = 0, over2 = 0;
         for (int shift = 0; shift <= 16; shift += 8) premultiplied |= (((colour >> shift) & 0xFF) * a / 255) << shift;
+        over1 = over2 = premultiplied;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            over1 += (((texture1 >> shift) & 0xFF) * (255 - a) / 255) << shift;
+            over2 += (((texture2 >> shift) & 0xFF) * (255 - a) / 255) << shift;
+        }
         for (int32_t py = r.top; py < r.bottom; ++py) {
             uint32_t* row = canvas.pixels.data() + size_t(py) * size_t(canvas.width);
-            for (int32_t px = r.left; px < r.right; ++px) {
-                const uint32_t t = texturePixel(view, px, py);
-                uint32_t out = premultiplied;
-                for (int shift = 0; shift <= 16; shift += 8) out += (((t >> shift) & 0xFF) * (255 - a) / 255) << shift;
-                row[px] = out;
-            }
+            const uint8_t flip = uint8_t(squareColumn[py & 31] ^ (topLeftWhite ? 0 : 1));
+            for (int32_t px = r.left; px < r.right; ++px) row[px] = (squareColumn[px & 31] ^ flip) ? over2 : over1;
         }
     }
 };
@@ -160,7 +179,7 @@ uint32_t gridPatternPixel(int32_t x, int32_t y) {
 }
 
 uint32_t texturePixel(const CanvasView& view, int32_t x, int32_t y) {
-    const int32_t s = view.textureSquare == 4 || view.textureSquare == 16 ? view.textureSquare : 8;
+    const int32_t s = textureSquare(view);
     // The tile repeats every 32 pixels; within it, squares alternate. The
     // top-left square is black in the 4- and 16-pixel patterns and white in
     // the 8-pixel one; grid colour 1 stands where the pattern is white.
@@ -184,10 +203,12 @@ bool renderCanvas(const ImageFormat& image, const CanvasView& view, PixelBuffer&
     }
     if (!resizeBuffer(canvas, painter.size.width, painter.size.height)) return false;
     if (gridLineWidth(image, view)) {
-        for (int32_t py = 0; py < canvas.height; ++py) {
-            uint32_t* row = canvas.pixels.data() + size_t(py) * size_t(canvas.width);
-            for (int32_t px = 0; px < canvas.width; ++px) row[px] = gridPatternPixel(px, py);
-        }
+        // The pattern repeats every two rows: lay out both once.
+        uint32_t* data = canvas.pixels.data();
+        const size_t w = size_t(canvas.width);
+        for (int32_t py = 0; py < std::min(canvas.height, 2); ++py)
+            for (int32_t px = 0; px < canvas.width; ++px) data[size_t(py) * w + size_t(px)] = gridPatternPixel(px, py);
+        for (int32_t py = 2; py < canvas.height; ++py) std::memcpy(data + size_t(py) * w, data + size_t(py % 2) * w, w * 4);
     }
     for (int32_t y = 0; y < image.height; ++y) {
         for (int32_t x = 0; x < image.width; ++x) {

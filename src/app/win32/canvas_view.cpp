@@ -1,42 +1,258 @@
 #include "app/win32/canvas_view.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "app/win32/preview_window.h"
 #include "app/win32/shell.h"
-#include "app/win32/thumbnails.h"
 
 namespace easelry {
 
+// ------------------------------------------------------------ PixelSurface
+
+PixelSurface::~PixelSurface() { release(); }
+
+void PixelSurface::release() {
+    if (dc_) {
+        SelectObject(dc_, previous_);
+        DeleteDC(dc_);
+    }
+    if (bitmap_) DeleteObject(bitmap_);
+    dc_ = nullptr;
+    bitmap_ = nullptr;
+    previous_ = nullptr;
+    bits_ = nullptr;
+    width_ = height_ = 0;
+}
+
+bool PixelSurface::resize(int32_t width, int32_t height) {
+    if (bitmap_ && width == width_ && height == height_) return true;
+    release();
+    if (width <= 0 || height <= 0) return false;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;  // top-down, as the core's rows run
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* memory = nullptr;
+    bitmap_ = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &memory, nullptr, 0);
+    dc_ = CreateCompatibleDC(nullptr);
+    if (!bitmap_ || !memory || !dc_) {
+        if (dc_) DeleteDC(dc_);
+        if (bitmap_) DeleteObject(bitmap_);
+        dc_ = nullptr;
+        bitmap_ = nullptr;
+        return false;
+    }
+    previous_ = SelectObject(dc_, bitmap_);
+    bits_ = static_cast<uint32_t*>(memory);
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+void PixelSurface::upload(const PixelBuffer& buffer, const BufferRect& area) {
+    if (!bits_ || buffer.width != width_ || buffer.height != height_ ||
+        buffer.pixels.size() != size_t(width_) * size_t(height_))
+        return;
+    const int32_t left = std::max(area.left, 0), top = std::max(area.top, 0);
+    const int32_t right = std::min(area.right, width_), bottom = std::min(area.bottom, height_);
+    if (left >= right || top >= bottom) return;
+    GdiFlush();  // the bitmap's memory may still be in use by a pending blit
+    for (int32_t y = top; y < bottom; ++y)
+        std::memcpy(bits_ + size_t(y) * size_t(width_) + size_t(left),
+                    buffer.pixels.data() + size_t(y) * size_t(width_) + size_t(left),
+                    size_t(right - left) * sizeof(uint32_t));
+}
+
+void PixelSurface::blit(HDC dc, int x, int y, const BufferRect& area) const {
+    if (!dc_) return;
+    const int32_t left = std::max(area.left, 0), top = std::max(area.top, 0);
+    const int32_t right = std::min(area.right, width_), bottom = std::min(area.bottom, height_);
+    if (left >= right || top >= bottom) return;
+    BitBlt(dc, x + left, y + top, right - left, bottom - top, dc_, left, top, SRCCOPY);
+}
+
+// ------------------------------------------------------------- the canvas
+
 namespace {
 
-bool dirty = true;
+// What the buffer was rendered from, so that a change of image or view the
+// shell did not announce still rebuilds it.
+struct RenderedFrom {
+    int record = -1;
+    int32_t width = 0, height = 0, colorFormat = 0;
+    CanvasView view;
+    bool operator==(const RenderedFrom&) const = default;
+};
+
+struct CanvasViewState {
+    bool dirty = true;
+    bool valid = false;  // the buffer holds a render of `from`
+    RenderedFrom from;
+    CanvasGeometry geometry;
+    PixelBuffer pixels;
+    PixelSurface surface;
+};
+
+CanvasViewState& canvas() {
+    static CanvasViewState state;
+    return state;
+}
+
+RenderedFrom renderKey(const ImageFormat& f, const CanvasGeometry& g) {
+    Shell& s = shell();
+    RenderedFrom k;
+    k.record = s.workspace.currentIndex;
+    k.width = f.width;
+    k.height = f.height;
+    k.colorFormat = f.colorFormat;
+    k.view = currentCanvasViewFor(g);
+    return k;
+}
+
+// Rebuilds the buffer when it is out of date; false when there is nothing to show.
+bool bringUpToDate(const ImageFormat& f, const CanvasGeometry& g) {
+    CanvasViewState& c = canvas();
+    const RenderedFrom key = renderKey(f, g);
+    if (!c.dirty && c.valid && key == c.from) return true;
+    c.valid = false;
+    if (!renderCanvas(f, key.view, c.pixels)) return false;
+    if (!c.surface.resize(c.pixels.width, c.pixels.height)) return false;
+    c.surface.upload(c.pixels);
+    c.from = key;
+    c.valid = true;
+    c.dirty = false;
+    return true;
+}
+
+// The buffer may be painted into cell by cell: it is a render of the
+// current image as it is shown now. Otherwise the frame is invalidated.
+const ImageFormat* paintableImage() {
+    Shell& s = shell();
+    CanvasViewState& c = canvas();
+    const ImageFormat* f = s.workspace.current();
+    if (!f || !s.frame) return nullptr;
+    if (c.dirty || !c.valid || !(renderKey(*f, c.geometry) == c.from)) {
+        InvalidateRect(s.frame, nullptr, FALSE);
+        return nullptr;
+    }
+    return f;
+}
+
+BufferRect unite(const BufferRect& a, const BufferRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// Copies the repainted part of the buffer to the frame.
+void showOnFrame(const BufferRect& area) {
+    CanvasViewState& c = canvas();
+    if (area.empty()) return;
+    c.surface.upload(c.pixels, area);
+    HDC dc = GetDC(shell().frame);
+    if (!dc) return;
+    c.surface.blit(dc, c.geometry.canvas.left, c.geometry.canvas.top, area);
+    ReleaseDC(shell().frame, dc);
+}
 
 }  // namespace
 
-void createCanvasView() { dirty = true; }
-void destroyCanvasView() {}
-void layoutCanvasView(const CanvasGeometry&) { dirty = true; }
-void markCanvasDirty() { dirty = true; }
+CanvasView currentCanvasViewFor(const CanvasGeometry& g) {
+    Shell& s = shell();
+    return canvasViewOf(s.settings.state, s.inks.inverseDisplayColor, s.inks.xpEditMode, g.cellWidth, g.cellHeight);
+}
 
-// A plain picture of the image over the background colour until the
-// canvas renderer of the editing view takes over.
+void createCanvasView() {
+    CanvasViewState& c = canvas();
+    c.dirty = true;
+    c.valid = false;
+}
+
+void destroyCanvasView() {
+    CanvasViewState& c = canvas();
+    c.surface.release();
+    c.pixels = PixelBuffer{};
+    c.valid = false;
+    c.dirty = true;
+}
+
+void layoutCanvasView(const CanvasGeometry& geometry) {
+    CanvasViewState& c = canvas();
+    c.geometry = geometry;
+    c.dirty = true;
+    layoutPreviewWindow();
+}
+
+void markCanvasDirty() { canvas().dirty = true; }
+
 void paintCanvasView(HWND, HDC dc, const CanvasGeometry& g) {
     Shell& s = shell();
+    CanvasViewState& c = canvas();
     const ImageFormat* f = s.workspace.current();
-    if (!f || g.canvasWidth <= 0) return;
-    RECT frameRect{g.canvas.left - 2, g.canvas.top - 2, g.canvas.right + 2, g.canvas.bottom + 2};
-    DrawEdge(dc, &frameRect, EDGE_SUNKEN, BF_RECT);
-    RECT area{g.canvas.left, g.canvas.top, g.canvas.left + g.canvasWidth, g.canvas.top + g.canvasHeight};
-    HBRUSH background = CreateSolidBrush(s.settings.state.backgroundColor & 0xFFFFFF);
-    FillRect(dc, &area, background);
-    DeleteObject(background);
-    drawImageInto(dc, area, *f);
-    dirty = false;
+    if (!f || g.canvasWidth <= 0 || g.canvasHeight <= 0) return;
+    if (!(g == c.geometry)) {
+        c.geometry = g;
+        c.dirty = true;
+    }
+    if (!bringUpToDate(*f, g)) return;
+    // The two-pixel sunken border stands right around the shown cells; with
+    // the pixel grid it takes the place of the last grid line.
+    RECT border{g.canvas.left - 2, g.canvas.top - 2, g.canvas.left + c.pixels.width + 2,
+                g.canvas.top + c.pixels.height + 2};
+    DrawEdge(dc, &border, EDGE_SUNKEN, BF_RECT);
+    c.surface.blit(dc, g.canvas.left, g.canvas.top);
 }
 
 void fillCanvasViewCells(const std::vector<BlinkCell>& cells, COLORREF color) {
-    Shell& s = shell();
-    (void)s;
-    (void)cells;
-    (void)color;
+    const ImageFormat* f = paintableImage();
+    if (!f) return;
+    CanvasViewState& c = canvas();
+    BufferRect area;
+    for (const BlinkCell& cell : cells)
+        if (fillCell(*f, c.from.view, cell.x, cell.y, ColorValue(color & 0xFFFFFF), c.pixels))
+            area = unite(area, cellBox(*f, c.from.view, cell.x, cell.y));
+    showOnFrame(area);
+}
+
+void repaintCanvasViewCells(const std::vector<BlinkCell>& cells) {
+    const ImageFormat* f = paintableImage();
+    if (!f) return;
+    CanvasViewState& c = canvas();
+    BufferRect area;
+    for (const BlinkCell& cell : cells)
+        if (paintCell(*f, c.from.view, cell.x, cell.y, c.pixels))
+            area = unite(area, cellBox(*f, c.from.view, cell.x, cell.y));
+    showOnFrame(area);
+}
+
+void repaintCanvasViewArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const ImageFormat* f = paintableImage();
+    if (!f) return;
+    CanvasViewState& c = canvas();
+    showOnFrame(repaintCells(*f, c.from.view, left, top, right, bottom, c.pixels));
+}
+
+void showChangedCells(const ChangedCells& cells) {
+    for (const CellPos& p : cells.cells) updatePreviewPixel(p.x, p.y);
+    const ImageFormat* f = paintableImage();
+    if (!f) return;
+    CanvasViewState& c = canvas();
+    BufferRect area;
+    for (const CellPos& p : cells.cells)
+        if (paintCell(*f, c.from.view, p.x, p.y, c.pixels)) area = unite(area, cellBox(*f, c.from.view, p.x, p.y));
+    showOnFrame(area);
+}
+
+void paintCanvasViewCellState(int32_t x, int32_t y, PixelState state) {
+    const ImageFormat* f = paintableImage();
+    if (!f) return;
+    CanvasViewState& c = canvas();
+    if (paintCellState(*f, c.from.view, x, y, state, c.pixels)) showOnFrame(cellBox(*f, c.from.view, x, y));
 }
 
 }  // namespace easelry

@@ -108,7 +108,12 @@ void scribble(ImageFormat& f, uint32_t seed) {
 class CanvasInproc : public InProcessTest {
 protected:
     void TearDown() override {
-        InProcessTest::TearDown();
+        // The tests change pixels behind the workspace's back: nothing to save.
+        if (shell().frame) setWorkspaceDirty(false);
+        {
+            ModalAnswerer dontSave(IDNO);
+            InProcessTest::TearDown();
+        }
         if (!icoPath.empty()) DeleteFileA(icoPath.c_str());
     }
 
@@ -210,19 +215,21 @@ TEST_F(CanvasInproc, StrokeCellsOnScreenEqualTheFullRender) {
     Shell& s = shell();
     s.settings.state.textureOptions |= kTextureGridBit;
     repaintNow();
+    EXPECT_TRUE(canvasOnScreenIsTheRender()) << "before the stroke";
     ImageFormat* f = s.workspace.current();
     ASSERT_NE(f, nullptr);
     ChangedCells changed;
     const uint32_t values[] = {0x80FF0000u, 0x00000000u, 0xFF00FF00u, 0x200000FFu};
     for (int i = 0; i < 12; ++i) {
-        const int32_t x = (i * 5) % 16, y = (i * 3) % 16;
+        const int32_t x = 2 + (i * 5) % 7, y = 1 + (i * 3) % 6;  // inside, away from the edges
         ASSERT_TRUE(writePixel(*f, x, y, values[i % 4], false));
         changed.add(x, y);
     }
     changed.add(-1, 3);   // a brush footprint reaching off the image
     changed.add(16, 16);
     showChangedCells(changed);
-    repaintCanvasViewArea(-20, 10, 40, 400);  // a rubber band dragged off the canvas
+    ASSERT_TRUE(writePixel(*f, 15, 14, 0x90123456u, false));
+    repaintCanvasViewArea(12, 13, 40, 400);  // a rubber band dragged off the canvas
     pumpPending();
     EXPECT_TRUE(canvasOnScreenIsTheRender());
 }
