@@ -49,8 +49,9 @@ void showBand(StrokeState& s, ToolContext& ctx, ToolUpdate& up) {
     RubberBand& band = up.band;
     band.changed = true;
     band.outlineState = strokeColor(s, ctx);
-    band.interiorState =
-        s.fillKind == kFillSolid ? band.outlineState : strokeColorOf(s.otherInk, image, toolEditMode(ctx));
+    band.outlineInk = s.strokeInk;
+    band.interiorInk = s.fillKind == kFillSolid ? s.strokeInk : s.otherInk;
+    band.interiorState = strokeColorOf(band.interiorInk, image, toolEditMode(ctx));
     for (const CellPos& p : s.current())
         if (inside(image, p)) band.outline.push_back(p);
     if (s.tool != kToolStraightLine && s.fillKind != kFillOutline && boxHasInterior(s.box))
@@ -390,7 +391,10 @@ ToolUpdate moveTool(StrokeState& s, ToolContext& ctx, int32_t x, int32_t y, bool
     if (isFreehandTool(s.tool)) {
         if (!applyAxisLock(s, x, y, shift, clientX, clientY)) return up;
         if (x == s.previous.x && y == s.previous.y) return up;
-        const PointList path = freehandPath(s.previous, {x, y});
+        // The walk from the current pixel back to the previous one, which
+        // it leaves out.
+        PointList path;
+        lineDDA(x, y, s.previous.x, s.previous.y, s.tool == kToolPencil ? PencilDDAProc : DDAProc, &path);
         if (s.tool == kToolPencil) {
             s.currentList ^= 1;
             s.lists[s.currentList] = path;

@@ -148,8 +148,13 @@ struct RubberBand {
     std::vector<CellPos> restore;   // cells no longer in the band: repaint from the image
     std::vector<CellPos> outline;   // show in the shown colour of outlineState
     std::vector<CellPos> interior;  // show in the shown colour of interiorState
-    PixelState outlineState;        // the stroke colour as a pixel of the image
+    PixelState outlineState;        // the stroke colour as written (strokeColorOf)
     PixelState interiorState;       // the interior colour (filled: the other paint colour)
+    // The inks themselves: on Windows XP images the written value depends on
+    // the pixel under it (the colour-only and alpha-only modes), so the
+    // canvas shows band cells in the ink's own colour (inkColor, inkAlpha).
+    Ink outlineInk;
+    Ink interiorInk;
 };
 
 // What the Color Selector picked, for the palette's ink setting (an ink of
