@@ -397,6 +397,27 @@ TEST(ToolStroke, AStrokeWhoseImageWasReplacedStopsWithoutPainting) {
     EXPECT_FALSE(other.undoAvailable);
 }
 
+TEST(ToolStroke, AbortTakesTheBandOffAndClosesAnOpenUnit) {
+    Canvas line(TrueColor, {"www", "www"}, kToolStraightLine);
+    line.inks.colorA = colorInk(0x0000FF);
+    line.press(0, 0);
+    line.move(2, 1);
+    ToolUpdate a = abortStroke(line.stroke, line.ctx);
+    EXPECT_EQ(a.band.restore, (std::vector<CellPos>{{0, 0}, {1, 1}, {2, 1}}));
+    EXPECT_TRUE(imageIs(line.image, {"www", "www"}));
+    EXPECT_FALSE(line.image.undoAvailable);
+
+    Canvas brush(TrueColor, {"www", "www"}, kToolBrush);
+    brush.ctx.options.brushShape = 1;
+    brush.inks.colorA = colorInk(0x0000FF);
+    brush.press(0, 0);
+    abortStroke(brush.stroke, brush.ctx);
+    EXPECT_FALSE(brush.image.undoUnitOpen);
+    EXPECT_EQ(brush.image.undoAction, kUndoBrush);
+    EXPECT_TRUE(imageIs(brush.image, {"rrw", "rww"}));
+    brush.expectUndoRedo("aborted brush");
+}
+
 TEST(ToolStroke, TextAndSelectionFrameAreLeftToTheirOwnTools) {
     for (int32_t tool : {kToolSelectionFrame, kToolText}) {
         Canvas cv(TrueColor, {"ww"}, tool);
