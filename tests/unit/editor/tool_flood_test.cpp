@@ -29,7 +29,7 @@ Ink colorInk(uint32_t value, uint8_t alpha = 255) {
     return ink;
 }
 
-Ink specialInk(InkKind kind, uint32_t value) {
+Ink maskInk(InkKind kind, uint32_t value) {
     Ink ink;
     ink.kind = kind;
     ink.pixelValue = value;
@@ -81,12 +81,12 @@ struct FormatCase {
 
 TEST(ToolFlood, FillsTheFourConnectedRegionInEveryFormat) {
     const FormatCase cases[] = {
-        {"monochrome, screen ink", Monochrome, {1, false}, {0, false}, {0, true}, specialInk(InkKind::Screen, 0)},
+        {"monochrome, screen ink", Monochrome, {1, false}, {0, false}, {0, true}, maskInk(InkKind::Screen, 0)},
         {"16 colours", Color16, {15, false}, {0, false}, {9, false}, colorInk(9)},
         {"256 colours", Color256, {255, false}, {0, false}, {12, false}, colorInk(12)},
         {"true colour", TrueColor, {0xFFFFFF, false}, {0, false}, {0x0000FF, false}, colorInk(0x0000FF)},
         {"true colour, inverse ink", TrueColor, {0xFFFFFF, false}, {0, false}, {0xFFFFFF, true},
-         specialInk(InkKind::Inverse, 0xFFFFFF)},
+         maskInk(InkKind::Inverse, 0xFFFFFF)},
         {"windows xp", WindowsXP, {0xFFFFFFFF, false}, {0xFF000000, false}, {0x800000FF, false},
          colorInk(0x0000FF, 0x80)},
     };
@@ -146,10 +146,10 @@ struct NoopCase {
 TEST(ToolFlood, ASeedThatAlreadyHoldsTheStrokeColourLeavesUndoAsItWas) {
     const NoopCase cases[] = {
         {"true colour", TrueColor, 0, 'r', colorInk(0x0000FF)},
-        {"true colour screen", TrueColor, 0, '.', specialInk(InkKind::Screen, 0)},
-        {"indexed inverse", Color16, 0, '~', specialInk(InkKind::Inverse, 15)},
+        {"true colour screen", TrueColor, 0, '.', maskInk(InkKind::Screen, 0)},
+        {"indexed inverse", Color16, 0, '~', maskInk(InkKind::Inverse, 15)},
         {"xp all", WindowsXP, kXpViewBlendedEditAll, 'R', colorInk(0x0000FF, 0x80)},
-        {"xp transparent", WindowsXP, kXpViewBlendedEditAll, ',', specialInk(InkKind::Screen, 0)},
+        {"xp transparent", WindowsXP, kXpViewBlendedEditAll, ',', maskInk(InkKind::Screen, 0)},
         {"xp colour", WindowsXP, kXpViewBlendedEditColor, 'R', colorInk(0x0000FF, 0xFF)},
         {"xp alpha", WindowsXP, kXpViewBlendedEditAlpha, 'R', colorInk(0x808080, 0x80)},
         {"xp alpha grey", WindowsXP, kXpViewAlphaEditAlpha, 'R', colorInk(0x808080, 0x80)},
@@ -159,8 +159,7 @@ TEST(ToolFlood, ASeedThatAlreadyHoldsTheStrokeColourLeavesUndoAsItWas) {
         legend.set(',', 0x00FF0000u);  // fully transparent, blue colour bytes
         const std::string seedRow(3, c.seed);
         Canvas cv(c.format, {seedRow, seedRow}, legend, kToolPencil, c.mode);
-        // Something to undo first: a pencil dot in the stroke colour's
-        // opposite corner... of another colour.
+        // Something to undo first: a pencil dot of another colour.
         cv.inks.colorA = c.format == Color16 ? colorInk(3) : colorInk(0x00FF00, 0xFF);
         cv.click(2, 1);
         const std::vector<uint8_t> dotted = cv.image.dib;
@@ -254,7 +253,7 @@ TEST(ToolFlood, GradientsRefuseTheScreenAndInverseInks) {
     RampModifier ramp;
     cv.ctx.modifier = &ramp;
     cv.inks.colorA = colorInk(0x0000FF);
-    cv.inks.colorB = specialInk(InkKind::Screen, 0);
+    cv.inks.colorB = maskInk(InkKind::Screen, 0);
     ToolUpdate u = cv.click(0, 0);
     EXPECT_EQ(u.notices, (Notices{{kStringGradientWithInk, NoticeKind::Error, 0}}));
     EXPECT_FALSE(cv.stroke.active);
@@ -342,9 +341,9 @@ TEST(ToolEraser, ReplacesTheStrokeColourInsideItsSquare) {
          {"wgb", "bwg", "gbw"}},
         {"right button: B by A", TrueColor, 0, 1, 1, {1, 1}, red, green, {"rgb", "brg", "gbr"},
          {"rrb", "brr", "rbr"}},
-        {"true colour screen", TrueColor, 0, 1, 0, {1, 0}, specialInk(InkKind::Screen, 0), red, {".~k"},
+        {"true colour screen", TrueColor, 0, 1, 0, {1, 0}, maskInk(InkKind::Screen, 0), red, {".~k"},
          {"r~k"}},
-        {"indexed inverse", Color16, 0, 1, 0, {1, 0}, specialInk(InkKind::Inverse, 15), colorInk(9), {".~f"},
+        {"indexed inverse", Color16, 0, 1, 0, {1, 0}, maskInk(InkKind::Inverse, 15), colorInk(9), {".~f"},
          {".9f"}},
         {"xp all", WindowsXP, kXpViewBlendedEditAll, 4, 0, {0, 0}, colorInk(0xFFFFFF, 0x80), colorInk(0x0000FF, 0xFF),
          {"WwK", "KW."}, {"rwK", "Kr."}},
@@ -356,7 +355,7 @@ TEST(ToolEraser, ReplacesTheStrokeColourInsideItsSquare) {
          colorInk(0xFFFFFF, 0xFF), {"WwK", "KW."}, {"wwk", "kw."}},
         {"xp alpha view", WindowsXP, kXpViewAlphaEditAlpha, 4, 0, {0, 0}, colorInk(0x808080, 0x80),
          colorInk(0xFFFFFF, 0xFF), {"WwK", "KW."}, {"wwk", "kw."}},
-        {"xp transparent", WindowsXP, kXpViewBlendedEditAll, 4, 0, {0, 0}, specialInk(InkKind::Screen, 0),
+        {"xp transparent", WindowsXP, kXpViewBlendedEditAll, 4, 0, {0, 0}, maskInk(InkKind::Screen, 0),
          colorInk(0x0000FF, 0xFF), {".,k"}, {"rrk"}},
     };
     for (const EraseCase& c : cases) {

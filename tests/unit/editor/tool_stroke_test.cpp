@@ -28,7 +28,7 @@ Ink colorInk(uint32_t value, uint8_t alpha = 255) {
     return ink;
 }
 
-Ink specialInk(InkKind kind, uint32_t value) {
+Ink maskInk(InkKind kind, uint32_t value) {
     Ink ink;
     ink.kind = kind;
     ink.pixelValue = value;
@@ -89,17 +89,17 @@ struct PencilCase {
 TEST(ToolPencil, PaintsTheWalkedPathInEveryFormat) {
     const PencilCase cases[] = {
         {"monochrome", Monochrome, colorInk(1), '0', '1'},
-        {"monochrome screen", Monochrome, specialInk(InkKind::Screen, 0), '1', '.'},
+        {"monochrome screen", Monochrome, maskInk(InkKind::Screen, 0), '1', '.'},
         {"16 colours", Color16, colorInk(9), '0', '9'},
-        {"16 colours inverse", Color16, specialInk(InkKind::Inverse, 15), '3', '~'},
+        {"16 colours inverse", Color16, maskInk(InkKind::Inverse, 15), '3', '~'},
         {"256 colours", Color256, colorInk(12), '0', 'c'},
-        {"256 colours screen", Color256, specialInk(InkKind::Screen, 0), 'c', '.'},
+        {"256 colours screen", Color256, maskInk(InkKind::Screen, 0), 'c', '.'},
         {"true colour", TrueColor, colorInk(0x0000FF), 'w', 'r'},
-        {"true colour screen", TrueColor, specialInk(InkKind::Screen, 0), 'w', '.'},
-        {"true colour inverse", TrueColor, specialInk(InkKind::Inverse, 0xFFFFFF), 'w', '~'},
+        {"true colour screen", TrueColor, maskInk(InkKind::Screen, 0), 'w', '.'},
+        {"true colour inverse", TrueColor, maskInk(InkKind::Inverse, 0xFFFFFF), 'w', '~'},
         {"windows xp", WindowsXP, colorInk(0x0000FF, 0xFF), 'w', 'r'},
         {"windows xp half alpha", WindowsXP, colorInk(0x0000FF, 0x80), 'w', 'R'},
-        {"windows xp screen", WindowsXP, specialInk(InkKind::Screen, 0), 'w', '.'},
+        {"windows xp screen", WindowsXP, maskInk(InkKind::Screen, 0), 'w', '.'},
     };
     for (const PencilCase& c : cases) {
         const std::string b(1, c.background), p(1, c.painted);
