@@ -1,5 +1,6 @@
 #include "app/win32/alerts.h"
 
+#include "app/win32/messages.h"
 #include "app/win32/shell.h"
 #include "resources/resource.h"
 
@@ -63,10 +64,7 @@ int showAlert(HWND owner, const std::string& text, uint32_t silenceBit, bool wit
     if (silenceBit && (s.inks.alertFlags & silenceBit)) return IDOK;
     MessageBeep(icon);
     AlertRequest request{&text, withCancel, icon};
-    INT_PTR r = DialogBoxParamA(s.resourceModule, MAKEINTRESOURCEA(917), owner, alertProc,
-                                reinterpret_cast<LPARAM>(&request));
-    if (r == -1 && s.resourceModule != s.instance)
-        r = DialogBoxParamA(s.instance, MAKEINTRESOURCEA(917), owner, alertProc, reinterpret_cast<LPARAM>(&request));
+    INT_PTR r = runDialog(917, owner, alertProc, reinterpret_cast<LPARAM>(&request));
     if (r == -1) return IDOK;
     if (request.silence && silenceBit) {
         s.inks.alertFlags |= silenceBit;

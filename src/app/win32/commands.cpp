@@ -84,6 +84,9 @@ void chooseToolCommand(int command, CommandSource source) {
     finishPendingEdits();
     ToolChange change = chooseTool(s.tools, command, source);
     if (change.ignored) return;
+    // A new tool starts new undo units: an open pencil unit ends here.
+    if (change.toolChanged)
+        if (ImageFormat* f = s.workspace.current()) closeOpenUndoUnit(*f);
     s.settings.state.shapeVariant = s.tools.shapeVariant;
     s.settings.state.fillStyle = s.tools.fillStyle;
     s.toolName = loadText(change.nameString);

@@ -26,30 +26,7 @@ bool packChosen() {
     return s.store->readText(kLanguageSection, kUsePackValue, 8) != "0";
 }
 
-INT_PTR CALLBACK plainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    switch (message) {
-        case WM_INITDIALOG:
-            if (HWND icon = GetDlgItem(dialog, IDC_ABOUT_ICON))
-                SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(shell().programIcon), 0);
-            return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-                EndDialog(dialog, LOWORD(wParam));
-                return TRUE;
-            }
-            break;
-        default:
-            break;
-    }
-    return FALSE;
-}
-
-void showPlainDialog(HWND owner, int id) {
-    Shell& s = shell();
-    if (DialogBoxParamA(s.resourceModule, MAKEINTRESOURCEA(id), owner, plainDialogProc, 0) == -1 &&
-        s.resourceModule != s.instance)
-        DialogBoxParamA(s.instance, MAKEINTRESOURCEA(id), owner, plainDialogProc, 0);
-}
+void showPlainDialog(HWND owner, int id) { showButtonDialog(id, owner, shell().programIcon); }
 
 INT_PTR CALLBACK languageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     HWND list = GetDlgItem(dialog, IDC_LANGUAGE_LIST);
@@ -117,8 +94,7 @@ void checkLatestVersion(HWND frame) { showPlainDialog(frame, IDD_CHECK_VERSION);
 
 void chooseLanguage(HWND frame) {
     Shell& s = shell();
-    INT_PTR choice = DialogBoxParamA(s.resourceModule, MAKEINTRESOURCEA(IDD_LANGUAGE), frame,
-                                     languageDialogProc, 0);
+    INT_PTR choice = runDialog(IDD_LANGUAGE, frame, languageDialogProc, 0);
     if (choice <= 0) return;
     bool pack = choice == 2;
     if (s.store) s.store->writeText(kLanguageSection, kUsePackValue, pack ? "1" : "0");

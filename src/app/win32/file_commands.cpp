@@ -31,35 +31,10 @@ constexpr int kSaveFilter = 2243;
 // GIF, Photoshop and PNG filters join the dialogs with their readers and writers.
 constexpr int kFilterPairsOffered = 2;
 
-INT_PTR CALLBACK alertDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG:
-            SendDlgItemMessageA(dialog, IDC_ALERT_ICON, STM_SETICON,
-                                reinterpret_cast<WPARAM>(LoadIconA(nullptr, reinterpret_cast<LPCSTR>(lParam))), 0);
-            return TRUE;
-        case WM_COMMAND:
-            if (HIWORD(wParam) == BN_CLICKED || LOWORD(wParam) == IDCANCEL) {
-                EndDialog(dialog, LOWORD(wParam));
-                return TRUE;
-            }
-            break;
-        default:
-            break;
-    }
-    return FALSE;
-}
-
 // One of the file dialogs 912, 922-925: returns the button pressed.
 int showAlertDialog(int id, bool error) {
-    Shell& s = shell();
     MessageBeep(error ? MB_ICONHAND : MB_ICONEXCLAMATION);
-    LPCSTR icon = error ? IDI_HAND : IDI_EXCLAMATION;
-    INT_PTR r = DialogBoxParamA(s.resourceModule, MAKEINTRESOURCEA(id), s.frame, alertDialogProc,
-                                reinterpret_cast<LPARAM>(icon));
-    if (r == -1 && s.resourceModule != s.instance)
-        r = DialogBoxParamA(s.instance, MAKEINTRESOURCEA(id), s.frame, alertDialogProc,
-                            reinterpret_cast<LPARAM>(icon));
-    return static_cast<int>(r);
+    return showButtonDialog(id, shell().frame, LoadIconA(nullptr, error ? IDI_HAND : IDI_EXCLAMATION));
 }
 
 void applyCursorRulesOfOpenedFile() {

@@ -1,6 +1,7 @@
 #include "app/win32/messages.h"
 
 #include "app/win32/shell.h"
+#include "resources/resource.h"
 
 namespace easelry {
 
@@ -28,6 +29,41 @@ int showMessageText(HWND owner, const std::string& text, UINT type) {
     }
     MessageBeep(beep);
     return MessageBoxA(owner, text.c_str(), kProductName, type);
+}
+
+INT_PTR runDialog(int id, HWND owner, DLGPROC proc, LPARAM param) {
+    Shell& s = shell();
+    INT_PTR r = DialogBoxParamA(s.resourceModule, MAKEINTRESOURCEA(id), owner, proc, param);
+    if (r == -1 && s.resourceModule != s.instance)
+        r = DialogBoxParamA(s.instance, MAKEINTRESOURCEA(id), owner, proc, param);
+    return r;
+}
+
+namespace {
+
+INT_PTR CALLBACK buttonDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            for (int control : {IDC_ALERT_ICON, IDC_ABOUT_ICON})
+                if (HWND icon = GetDlgItem(dialog, control))
+                    SendMessageA(icon, STM_SETICON, static_cast<WPARAM>(lParam), 0);
+            return TRUE;
+        case WM_COMMAND:
+            if (HIWORD(wParam) == BN_CLICKED || LOWORD(wParam) == IDCANCEL) {
+                EndDialog(dialog, LOWORD(wParam));
+                return TRUE;
+            }
+            break;
+        default:
+            break;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+int showButtonDialog(int id, HWND owner, HICON icon) {
+    return static_cast<int>(runDialog(id, owner, buttonDialogProc, reinterpret_cast<LPARAM>(icon)));
 }
 
 int showMessage(HWND owner, int id, UINT type) {

@@ -15,6 +15,14 @@ std::string loadText(int id);
 int showMessage(HWND owner, int id, UINT type);
 int showMessageText(HWND owner, const std::string& text, UINT type);
 
+// Runs dialog template `id` of the resource module (falling back to the
+// program's own); -1 when neither has it.
+INT_PTR runDialog(int id, HWND owner, DLGPROC proc, LPARAM param);
+
+// A dialog of texts and buttons: its icon control shows `icon`, and any
+// button ends it; returns the button's number.
+int showButtonDialog(int id, HWND owner, HICON icon);
+
 extern const char kProductName[];
 
 }  // namespace easelry
