@@ -11,6 +11,7 @@
 #include "app/win32/canvas_view.h"
 #include "app/win32/commands.h"
 #include "app/win32/messages.h"
+#include "app/win32/preview_window.h"
 #include "app/win32/session.h"
 #include "app/win32/shell.h"
 #include "app/win32/thumbnails.h"
@@ -516,7 +517,7 @@ bool onNotify(NMHDR* n, LRESULT& result) {
 // The palette, preview, Paint Modifiers and text windows are built by their
 // own parts of the editor; the frame keeps their places in "State" meanwhile,
 // so that a layout placed once is the saved layout of the next run.
-void createToolWindowsAtSavedPositions() {}
+void createToolWindowsAtSavedPositions() { createPreviewWindow(); }
 
 void createToolWindowsBesideFrame() {
     Shell& s = shell();
@@ -532,10 +533,11 @@ void createToolWindowsBesideFrame() {
     st.previewTop = p.preview.y;
     st.textLeft = p.text.x;
     st.textTop = p.text.y;
+    createPreviewWindow();
 }
 void createPaintModifiersWindow() {}
-void showToolWindows() {}
-void destroyToolWindows() {}
+void showToolWindows() { showPreviewWindow(); }
+void destroyToolWindows() { destroyPreviewWindow(); }
 
 void measureInterfaceTexts() {
     Shell& s = shell();
@@ -576,7 +578,7 @@ void enforceMinimumFrameSize() {
 }
 
 void fillCanvasCells(const std::vector<BlinkCell>& cells, COLORREF color) { fillCanvasViewCells(cells, color); }
-void repaintCanvasCells(const std::vector<BlinkCell>&) { InvalidateRect(shell().frame, nullptr, FALSE); }
+void repaintCanvasCells(const std::vector<BlinkCell>& cells) { repaintCanvasViewCells(cells); }
 
 // The Color A and Color B wells at the top of the tool strip.
 void paintWells(HDC dc) {
