@@ -8,6 +8,7 @@
 #include "app/dropped_files.h"
 #include "app/tool_selection.h"
 #include "app/win32/ansi_text.h"
+#include "app/win32/canvas_mouse.h"
 #include "app/win32/companion.h"
 #include "app/win32/file_commands.h"
 #include "app/win32/controls.h"
@@ -62,6 +63,7 @@ bool isCommandAvailable(int command) {
         case 1101: case 1102: case 1103: case 1104: case 1105: case 1106:
         case 1121:
             return true;
+        case 1123: return true;
         default:
             return command >= 1076 && command <= 1090;
     }
@@ -205,6 +207,7 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         case 1105: showAbout(window); break;
         case 1106: chooseLanguage(window); break;
         case 1121: removeImageFormat(); break;
+        case 1123: setHotSpotCommand(); break;
         case 1124:
             if (HIWORD(wParam) == LBN_SELCHANGE) chooseFormatFromList();
             break;

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "app/frame_layout.h"
+#include "app/win32/canvas_mouse.h"
 #include "app/win32/commands.h"
 #include "app/win32/controls.h"
 #include "app/win32/dde_link.h"
@@ -216,7 +217,16 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_KEYDOWN:
         case WM_KEYUP:
             onCanvasKey(message == WM_KEYDOWN, wParam, lParam);
+            canvasShiftKey(window, wParam);
             break;
+        case WM_LBUTTONDOWN: canvasMouseButtonDown(window, 0, wParam, lParam); return 0;
+        case WM_RBUTTONDOWN: canvasMouseButtonDown(window, 1, wParam, lParam); return 0;
+        case WM_LBUTTONUP: canvasMouseButtonUp(window, 0, wParam, lParam); return 0;
+        case WM_RBUTTONUP: canvasMouseButtonUp(window, 1, wParam, lParam); return 0;
+        case WM_MOUSEMOVE: canvasMouseMove(window, wParam, lParam); return 0;
+        case WM_MOUSELEAVE: canvasMouseLeave(window); return 0;
+        case WM_CAPTURECHANGED: canvasCaptureChanged(window, lParam); return 0;
+        case WM_SETCURSOR: if (canvasSetCursor(window, wParam, lParam)) return TRUE; break;
         case WM_DRAWITEM:
             if (onDrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) return TRUE;
             break;
