@@ -17,8 +17,9 @@ int32_t formatListWidth(int32_t widestNameWidth, int32_t vscrollWidth, int32_t z
 
 FrameSize minimumFrameSize(const FrameMetrics& m) {
     int64_t width = int64_t{m.formatListWidth} + 2 * int64_t{m.frameBorderWidth} + 343;
-    int64_t height = int64_t{m.captionHeight} + m.menuHeight + 2 * int64_t{m.frameBorderHeight} +
-                     (m.statusBarShown ? m.statusBarHeight : 0) + m.toolbarHeight + 321;
+    int64_t chrome = int64_t{m.captionHeight} + m.menuHeight + 2 * int64_t{m.frameBorderHeight} +
+                     (m.statusBarShown ? m.statusBarHeight : 0);
+    int64_t height = std::max(chrome + m.toolbarHeight + 321, chrome + m.toolStripBottom);
     return {toInt32(width), toInt32(height)};
 }
 

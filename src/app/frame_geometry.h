@@ -25,6 +25,9 @@ struct FrameMetrics {
     int32_t statusBarHeight = 0;
     bool statusBarShown = true;
     int32_t toolbarHeight = 0;
+    // Client height the tool strip needs from the top of the client area
+    // (0: no strip); the frame is never so low that it cuts the strip off.
+    int32_t toolStripBottom = 0;
 };
 
 // Width of the image-format list: the wider of the colour-format names, the

@@ -561,6 +561,9 @@ void computeMinimumFrameSize() {
     m.menuHeight = GetSystemMetrics(SM_CYMENU);
     m.statusBarHeight = statusBarHeight();
     m.toolbarHeight = toolbarHeight();
+    // The last tool button's bottom, a few pixels above the status bar.
+    int workTop = topBandHeight(windowShown(ui.toolbar)) - 4;
+    m.toolStripBottom = workTop + 30 + 30 * static_cast<int>(std::size(kToolButtons)) + 4;
     FrameSize size = minimumFrameSize(m);
     s.minFrameWidth = size.width;
     s.minFrameHeight = size.height;

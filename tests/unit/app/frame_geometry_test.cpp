@@ -33,6 +33,20 @@ TEST(FrameGeometryTest, FirstRunPositionIsRightOfCentreAndVerticallyCentred) {
 namespace easelry {
 namespace {
 
+TEST(FrameGeometryTest, TheToolStripIsNeverCutOff) {
+    FrameMetrics m;
+    m.captionHeight = 20;
+    m.menuHeight = 20;
+    m.frameBorderHeight = 4;
+    m.statusBarHeight = 22;
+    m.toolbarHeight = 26;
+    EXPECT_EQ(minimumFrameSize(m).height, 20 + 20 + 8 + 22 + 26 + 321);
+    m.toolStripBottom = 400;
+    EXPECT_EQ(minimumFrameSize(m).height, 20 + 20 + 8 + 22 + 400);
+    m.toolStripBottom = 100;  // shorter than the usual minimum: no change
+    EXPECT_EQ(minimumFrameSize(m).height, 20 + 20 + 8 + 22 + 26 + 321);
+}
+
 TEST(ToolWindowPlaces, BesideTheFrame) {
     struct Case {
         FrameRect frame;
