@@ -282,7 +282,8 @@ int toolImageIndex(int id) {
     }
 }
 
-bool windowShown(HWND w) { return w && IsWindowVisible(w); }
+// Shown in its own right (its parent may not be shown yet during start-up).
+bool windowShown(HWND w) { return w && (GetWindowLongPtrA(w, GWL_STYLE) & WS_VISIBLE); }
 
 }  // namespace
 
