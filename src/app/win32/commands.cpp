@@ -11,6 +11,7 @@
 #include "app/win32/canvas_mouse.h"
 #include "app/win32/companion.h"
 #include "app/win32/file_commands.h"
+#include "app/win32/flyouts.h"
 #include "app/win32/controls.h"
 #include "app/win32/dde_link.h"
 #include "app/win32/frame.h"
@@ -179,6 +180,8 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     }
     if (command >= 1076 && command <= 1090) {
         chooseToolCommand(command, source);
+        // A click of the Brush, Color Eraser or shape button opens its options.
+        if (source == CommandSource::Control) openFlyout(command, reinterpret_cast<HWND>(lParam));
         return 1;
     }
     switch (command) {

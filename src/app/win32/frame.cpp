@@ -10,6 +10,7 @@
 #include "app/win32/controls.h"
 #include "app/win32/dde_link.h"
 #include "app/win32/file_commands.h"
+#include "app/win32/flyouts.h"
 #include "app/win32/language.h"
 #include "app/win32/menus.h"
 #include "app/win32/messages.h"
@@ -27,7 +28,7 @@ constexpr UINT kMsgRelayKeyUp = WM_USER + 2;
 
 // The mouse hooks of the tool buttons and the canvas are set by those
 // controls; none is set before they exist.
-void removeMouseHooks() {}
+void removeMouseHooks() { closeFlyout(); }
 
 // Shift over the canvas switches the Color Selector's pick; the canvas
 // interaction takes the key once it exists.
@@ -209,6 +210,9 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_CANCELMODE:
             removeMouseHooks();
             break;
+        case WM_USER + 5:
+            flyoutStep();
+            return 0;
         case kMsgRelayKeyDown:
         case kMsgRelayKeyUp:
             // Keys the palette window received, handled as the frame's own.
@@ -259,6 +263,10 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_TIMER:
             if (wParam == 1) {
                 linkRequestTimeout();
+                return 0;
+            }
+            if (wParam == 3) {
+                flyoutTimer();
                 return 0;
             }
             if (wParam == kLocatorBlinkTimer || wParam == kHotSpotBlinkTimer) {
