@@ -87,9 +87,12 @@ void chooseToolCommand(int command, CommandSource source) {
     finishPendingEdits();
     ToolChange change = chooseTool(s.tools, command, source);
     if (change.ignored) return;
-    // A new tool starts new undo units: an open pencil unit ends here.
-    if (change.toolChanged)
+    // A new tool starts new undo units: an open pencil unit ends here, and
+    // the canvas drops the old tool's hover feedback.
+    if (change.toolChanged) {
         if (ImageFormat* f = s.workspace.current()) closeOpenUndoUnit(*f);
+        resetCanvasInput();
+    }
     s.settings.state.shapeVariant = s.tools.shapeVariant;
     s.settings.state.fillStyle = s.tools.fillStyle;
     s.toolName = loadText(change.nameString);

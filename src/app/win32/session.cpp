@@ -9,6 +9,7 @@
 #include "app/win32/frame.h"
 #include "editor/undo.h"
 #include "workspace/convert.h"
+#include "app/win32/canvas_mouse.h"
 #include "app/win32/canvas_view.h"
 #include "app/win32/controls.h"
 #include "app/win32/file_commands.h"
@@ -174,6 +175,7 @@ void refreshImage() {
 }
 
 void showWorkspaceChange() {
+    resetCanvasInput();
     refreshFormatListBox();
     showFormatLabel();
     refreshToolbarButtons();

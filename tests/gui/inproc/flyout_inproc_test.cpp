@@ -43,6 +43,10 @@ TEST_F(Flyouts, BrushShapeIsChosenFromItsCell) {
     EXPECT_EQ(shell().tools.currentTool, 1079);
     ASSERT_TRUE(flyoutOpen());
     pumpUntil([] { return false; }, 300);  // the eight opening steps
+    if (auto folder = gui::environment("EASELRY_ARTIFACTS")) {
+        gui::RgbImage shot;
+        if (gui::captureWindow(shell().frame, shot)) gui::savePng(gui::toWindowsPath(*folder) + "\\flyout-brush.png", shot);
+    }
     LayoutRect band = flyoutBand(buttonRect(1079), false);
     // Shape 6: second row, third cell.
     clickAt(band.left + 2 + 15 * 2 + 7, band.top + 1 + 15 + 7);
