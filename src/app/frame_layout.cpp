@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 namespace easelry {
 
@@ -81,14 +80,6 @@ int popupHelpString(int index) {
 std::string positionText(int32_t x, int32_t y) {
     char text[32];
     std::snprintf(text, sizeof text, " %d,%d", static_cast<int>(x), static_cast<int>(y));
-    return text;
-}
-
-std::string dragSizeText(int32_t dx, int32_t dy) {
-    // Inclusive: a drag from 3 to 5 covers 3 pixels, one from 5 to 3 as well.
-    int32_t w = std::abs(dx) + 1, h = std::abs(dy) + 1;
-    char text[32];
-    std::snprintf(text, sizeof text, " %d x %d", static_cast<int>(w), static_cast<int>(h));
     return text;
 }
 

@@ -78,8 +78,6 @@ int popupHelpString(int index);
 
 // Status part 1: " x,y" of the pixel under the pointer.
 std::string positionText(int32_t x, int32_t y);
-// Status part 2 while dragging: " w x h", each counted inclusively.
-std::string dragSizeText(int32_t dx, int32_t dy);
 
 // The tool-option flyout band of a tool button whose rectangle is `button`.
 LayoutRect flyoutBand(const LayoutRect& button, bool shapes);

@@ -80,8 +80,6 @@ TEST(FrameLayout, StatusTexts) {
     EXPECT_EQ(popupHelpString(2), 1061);
     EXPECT_EQ(popupHelpString(4), 0);
     EXPECT_EQ(positionText(3, 17), " 3,17");
-    EXPECT_EQ(dragSizeText(2, -3), " 3 x 4");
-    EXPECT_EQ(dragSizeText(0, 0), " 1 x 1");
     EXPECT_EQ(flyoutBand({2, 120, 30, 148}, false), (LayoutRect{35, 118, 100, 150}));
     EXPECT_EQ(flyoutBand({2, 120, 30, 148}, true).right, 196);
 }
