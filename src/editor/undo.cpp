@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "workspace/workspace.h"
+#include "workspace/little_endian.h"
 
 namespace easelry {
 
@@ -37,17 +38,10 @@ uint64_t nextIndex(const Ring& r, uint64_t i) { return i + 1 == r.count ? 0 : i 
 
 uint8_t* entryPtr(const Ring& r, uint64_t i) { return r.base + size_t(i) * r.size; }
 
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t get32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
+using le::get16;
+using le::get32;
+using le::put16;
+using le::put32;
 
 uint16_t flagsAt(const Ring& r, uint64_t i) { return get16(entryPtr(r, i) + 2); }
 void setFlags(const Ring& r, uint64_t i, uint16_t f) { put16(entryPtr(r, i) + 2, f); }

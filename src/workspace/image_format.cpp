@@ -1,4 +1,5 @@
 #include "workspace/image_format.h"
+#include "workspace/little_endian.h"
 
 #include <algorithm>
 #include <new>
@@ -7,17 +8,10 @@ namespace easelry {
 
 namespace {
 
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t get32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
+using le::get16;
+using le::get32;
+using le::put16;
+using le::put32;
 
 }  // namespace
 
