@@ -9,6 +9,7 @@
 #include "app/tool_selection.h"
 #include "app/win32/ansi_text.h"
 #include "app/win32/canvas_mouse.h"
+#include "app/win32/canvas_view.h"
 #include "app/win32/companion.h"
 #include "app/win32/file_commands.h"
 #include "app/win32/flyouts.h"
@@ -60,6 +61,7 @@ bool isCommandAvailable(int command) {
         case 1021: case 1022: case 1023: case 1024:
         case 1027: case 1028: case 1029: case 1030: case 1031:
         case 1035: case 1036: case 1037: case 1038:
+        case 1063: case 1115:
         case 1062: case 1067: case 1071: case 1072: case 1075:
         case 1101: case 1102: case 1103: case 1104: case 1105: case 1106:
         case 1121:
@@ -105,6 +107,21 @@ void chooseToolCommand(int command, CommandSource source) {
 void setColorBMode(bool transparent) {
     shell().settings.colorBTransparent = transparent;
     InvalidateRect(shell().frame, nullptr, FALSE);
+}
+
+// Texture Grid (menu 1063, toolbar 1115): Windows XP images show their
+// transparency over a checkered texture.
+void toggleTextureGrid() {
+    Shell& s = shell();
+    const ImageFormat* f = s.workspace.current();
+    if (!f || f->colorFormat != WindowsXP) return;
+    s.settings.textureGrid = !s.settings.textureGrid;
+    StateBlock& st = s.settings.state;
+    st.textureOptions = (st.textureOptions & ~kTextureGridBit) | (s.settings.textureGrid ? kTextureGridBit : 0);
+    setTextureButtonChecked(s.settings.textureGrid);
+    markCanvasDirty();
+    InvalidateRect(s.frame, nullptr, FALSE);
+    if (s.paletteWindow) InvalidateRect(s.paletteWindow, nullptr, FALSE);
 }
 
 void togglePixelGrid() {
@@ -203,6 +220,7 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         case 1050: openPaletteCommand(); break;
         case 1051: savePaletteCommand(); break;
         case 1062: togglePixelGrid(); break;
+        case 1063: case 1115: toggleTextureGrid(); break;
         case 1067: case 1075: togglePreviewWindow(); break;
         case 1071: setColorBMode(true); break;
         case 1072: setColorBMode(false); break;

@@ -390,6 +390,10 @@ void refreshToolbarButtons() {
     for (HWND b : ui.buttons) InvalidateRect(b, nullptr, FALSE);
 }
 
+void setTextureButtonChecked(bool on) {
+    if (ui.textureBar) SendMessageA(ui.textureBar, TB_CHECKBUTTON, 1115, MAKELPARAM(on, 0));
+}
+
 void showFormatLabel() {
     Shell& s = shell();
     const ImageFormat* f = s.workspace.current();
@@ -398,7 +402,10 @@ void showFormatLabel() {
         ShowWindow(ui.editModes, xp ? SW_SHOW : SW_HIDE);
         if (xp) SendMessageA(ui.editModes, CB_SETCURSEL, std::clamp(f->xpEditMode, 0, 4), 0);
     }
-    if (ui.textureBar) ShowWindow(ui.textureBar, xp && windowShown(ui.toolbar) ? SW_SHOW : SW_HIDE);
+    if (ui.textureBar) {
+        ShowWindow(ui.textureBar, xp && windowShown(ui.toolbar) ? SW_SHOW : SW_HIDE);
+        setTextureButtonChecked(s.settings.textureGrid);
+    }
     if (ui.formatLabel) {
         int text = !f ? 0 : f->colorFormat == Monochrome ? 2127 : f->colorFormat == Color16 ? 2128
                    : f->colorFormat == Color256 ? 2129 : 2130;

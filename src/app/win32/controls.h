@@ -18,6 +18,8 @@ void rebuildSystemColours();
 void measureInterfaceTexts();
 void refreshPasteButton();
 void showFormatLabel();
+// The texture-grid toolbar button's checked look.
+void setTextureButtonChecked(bool on);
 void subclassFormatList();
 void refreshToolStatus();
 void destroyControls();

@@ -118,3 +118,28 @@ TEST_F(Menus, UndoAndRedoNameTheActionAndRestoreTheImage) {
 
 }  // namespace
 }  // namespace easelry::inproc
+
+#include "app/settings.h"
+
+namespace easelry::inproc {
+namespace {
+
+TEST_F(Menus, TextureGridTogglesOnlyForWindowsXpImages) {
+    FormatOrder order{};
+    order[0] = {32, 32, WindowsXP};
+    auto bytes = encodeFormatOrder(order);
+    settings.writeBinary("Persistent", "New Format Order", bytes.data(), bytes.size());
+    ASSERT_TRUE(start());
+    ASSERT_EQ(shell().workspace.current()->colorFormat, WindowsXP);
+    bool before = shell().settings.textureGrid;
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1063, 0), 0);
+    open(2);
+    EXPECT_EQ((state(popup(2), 1063) & MF_CHECKED) != 0, !before);
+    EXPECT_FALSE(state(popup(2), 1063) & MF_GRAYED);
+    EXPECT_EQ((shell().settings.state.textureOptions & 1) != 0, !before);
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1115, BN_CLICKED), 1);  // the toolbar button
+    EXPECT_EQ(shell().settings.textureGrid, before);
+}
+
+}  // namespace
+}  // namespace easelry::inproc
