@@ -554,4 +554,14 @@ std::vector<int> formatsNeedingDisplay(const Workspace& ws) {
     return out;
 }
 
+bool applyXpEditMode(Workspace& ws, PaletteState& palette, InkState& inks, Notices& notices, int32_t mode) {
+    ImageFormat* rec = ws.current();
+    if (!rec || rec->colorFormat != WindowsXP || mode < 0 || mode > 4 || mode == inks.xpEditMode) return false;
+    // The paint colours of the old mode stay with the image; the new mode's come back.
+    storeEditorState(*rec, palette, inks);
+    rec->xpEditMode = mode;
+    activatePalette(*rec, palette, inks, notices);
+    return true;
+}
+
 }  // namespace easelry

@@ -210,4 +210,9 @@ bool addImageFormat(Workspace& ws, PaletteState& palette, InkState& inks, Notice
 // Records whose display bitmaps must be (re)made by the shell.
 std::vector<int> formatsNeedingDisplay(const Workspace& ws);
 
+// Windows XP images: makes edit mode `mode` (0..4) current. The inks of the
+// old mode are kept in the image and those of the new mode restored. False
+// (nothing changed) for other images, a mode out of range or the current one.
+bool applyXpEditMode(Workspace& ws, PaletteState& palette, InkState& inks, Notices& notices, int32_t mode);
+
 }  // namespace easelry

@@ -61,7 +61,8 @@ bool isCommandAvailable(int command) {
         case 1021: case 1022: case 1023: case 1024:
         case 1027: case 1028: case 1029: case 1030: case 1031:
         case 1035: case 1036: case 1037: case 1038:
-        case 1063: case 1115:
+        case 1063: case 1115: case 1113: case 1140: case 1141:
+        case 2000: case 2001: case 2002: case 2003: case 2004:
         case 1062: case 1067: case 1071: case 1072: case 1075:
         case 1101: case 1102: case 1103: case 1104: case 1105: case 1106:
         case 1121:
@@ -107,6 +108,23 @@ void chooseToolCommand(int command, CommandSource source) {
 void setColorBMode(bool transparent) {
     shell().settings.colorBTransparent = transparent;
     InvalidateRect(shell().frame, nullptr, FALSE);
+}
+
+// Windows XP edit modes: the mode chosen by Ctrl+1..5, the selector or
+// "next mode", applied by applyPendingEditMode.
+int s_pendingEditMode = 0;
+
+void applyPendingEditMode() {
+    Shell& s = shell();
+    Notices notices;
+    bool changed = applyXpEditMode(s.workspace, s.palette, s.inks, notices, s_pendingEditMode);
+    showNotices(s.frame, notices);
+    if (!changed) return;
+    showFormatLabel();  // the selector shows the mode
+    markCanvasDirty();
+    InvalidateRect(s.frame, nullptr, FALSE);
+    if (s.paletteWindow) InvalidateRect(s.paletteWindow, nullptr, FALSE);
+    if (s.previewWindow) InvalidateRect(s.previewWindow, nullptr, FALSE);
 }
 
 // Texture Grid (menu 1063, toolbar 1115): Windows XP images show their
@@ -221,6 +239,26 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         case 1051: savePaletteCommand(); break;
         case 1062: togglePixelGrid(); break;
         case 1063: case 1115: toggleTextureGrid(); break;
+        case 2000: case 2001: case 2002: case 2003: case 2004:
+            s_pendingEditMode = command - 2000;
+            applyPendingEditMode();
+            break;
+        case 1113:
+            if (HIWORD(wParam) == CBN_SELCHANGE) {
+                int at = static_cast<int>(SendMessageA(reinterpret_cast<HWND>(lParam), CB_GETCURSEL, 0, 0));
+                if (at >= 0 && at <= 4) {
+                    s_pendingEditMode = at;
+                    applyPendingEditMode();
+                }
+            } else if (HIWORD(wParam) == CBN_SELENDOK || HIWORD(wParam) == CBN_SELENDCANCEL) {
+                SetFocus(window);
+            }
+            break;
+        case 1140:
+            s_pendingEditMode = (shell().inks.xpEditMode + 1) % 5;
+            applyPendingEditMode();
+            break;
+        case 1141: applyPendingEditMode(); break;
         case 1067: case 1075: togglePreviewWindow(); break;
         case 1071: setColorBMode(true); break;
         case 1072: setColorBMode(false); break;

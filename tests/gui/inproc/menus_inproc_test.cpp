@@ -143,3 +143,33 @@ TEST_F(Menus, TextureGridTogglesOnlyForWindowsXpImages) {
 
 }  // namespace
 }  // namespace easelry::inproc
+
+namespace easelry::inproc {
+namespace {
+
+TEST_F(Menus, EditModesByKeyAndNextMode) {
+    FormatOrder order{};
+    order[0] = {32, 32, WindowsXP};
+    auto bytes = encodeFormatOrder(order);
+    settings.writeBinary("Persistent", "New Format Order", bytes.data(), bytes.size());
+    ASSERT_TRUE(start());
+    HWND selector = FindWindowExA(GetDlgItem(shell().frame, 100), nullptr, "ComboBox", nullptr);
+    ASSERT_NE(selector, nullptr);
+    EXPECT_TRUE(IsWindowVisible(selector)) << "shown for Windows XP images";
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(2002, 1), 0);  // Ctrl+3
+    EXPECT_EQ(shell().inks.xpEditMode, 2);
+    EXPECT_EQ(SendMessageA(selector, CB_GETCURSEL, 0, 0), 2);
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1140, 0), 0);  // next mode
+    EXPECT_EQ(shell().inks.xpEditMode, 3);
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(2003, 1), 0);  // Ctrl+4: already current
+    EXPECT_EQ(shell().inks.xpEditMode, 3);
+}
+
+TEST_F(Menus, EditModeKeysDoNothingFor256Colors) {
+    ASSERT_TRUE(start());
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(2002, 1), 0);
+    EXPECT_EQ(shell().inks.xpEditMode, 0);
+}
+
+}  // namespace
+}  // namespace easelry::inproc
