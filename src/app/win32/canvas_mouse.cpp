@@ -173,11 +173,9 @@ void apply(HWND frame, const CanvasReply& r) {
 
 bool shiftDown() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
 
-// A left click on the Color A or Color B well with the Color Locator: the
-// ink's pixels blink.
+// A left click on the Color A or Color B well: the ink's pixels blink.
 bool inkWellClick(HWND frame, int x, int y) {
     Shell& s = shell();
-    if (s.tools.currentTool != kToolColorLocator) return false;
     const int top = topBandHeight(s.toolbar && IsWindowVisible(s.toolbar)) - 4;
     for (int i = 0; i < 2; ++i) {
         if (x < 2 + 14 * i || x >= 16 + 14 * i || y < top || y >= top + 20) continue;
@@ -231,7 +229,10 @@ bool canvasSetCursor(HWND frame, WPARAM wParam, LPARAM lParam) {
     GetCursorPos(&p);
     ScreenToClient(frame, &p);
     CanvasEnv env = currentEnv();
-    switch (canvasCursor(input, env, p.x, p.y)) {
+    CanvasCursor cursor = canvasCursor(input, env, p.x, p.y);
+    // Over the canvas the status bar names the tool; elsewhere it is empty.
+    setStatusText(0, cursor == CanvasCursor::Arrow ? std::string() : s.toolName);
+    switch (cursor) {
         case CanvasCursor::Arrow: return false;
         case CanvasCursor::HotSpot: SetCursor(s.cursors.hotSpot ? s.cursors.hotSpot : s.cursors.arrow); return true;
         case CanvasCursor::Tool: {

@@ -8,6 +8,7 @@
 
 #include "app/frame_geometry.h"
 #include "app/frame_layout.h"
+#include "app/well_tooltip.h"
 #include "app/win32/canvas_view.h"
 #include "app/win32/commands.h"
 #include "app/win32/messages.h"
@@ -58,6 +59,9 @@ struct Controls {
     CanvasGeometry geometry;
 };
 Controls ui;
+
+// Shown in its own right (its parent may not be shown yet during start-up).
+bool windowShown(HWND w) { return w && (GetWindowLongPtrA(w, GWL_STYLE) & WS_VISIBLE); }
 
 int textWidth(HDC dc, const std::string& text) {
     SIZE size{};
@@ -219,6 +223,36 @@ void layoutStatusParts() {
     for (int i = 0; i < 3; ++i) SendMessageA(ui.status, SB_SETTEXTA, i, reinterpret_cast<LPARAM>(ui.statusTexts[i].c_str()));
 }
 
+// The wells are painted by the frame: their tooltips are areas of it.
+RECT wellRect(int index) {
+    int top = topBandHeight(windowShown(ui.toolbar)) - 4;
+    return RECT{2 + 14 * index, top, 16 + 14 * index, top + 20};
+}
+
+void addWellTools() {
+    for (int i = 0; i < 2; ++i) {
+        TOOLINFOA ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_SUBCLASS;
+        ti.hwnd = shell().frame;
+        ti.uId = static_cast<UINT_PTR>(1111 + i);
+        ti.rect = wellRect(i);
+        ti.lpszText = LPSTR_TEXTCALLBACKA;
+        SendMessageA(ui.tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+}
+
+void moveWellTools() {
+    for (int i = 0; i < 2; ++i) {
+        TOOLINFOA ti{};
+        ti.cbSize = sizeof ti;
+        ti.hwnd = shell().frame;
+        ti.uId = static_cast<UINT_PTR>(1111 + i);
+        ti.rect = wellRect(i);
+        SendMessageA(ui.tooltip, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+}
+
 void createButtons() {
     // The tool strip: one button every 30 pixels from 30 below the work area's top.
     int top = topBandHeight(true) - 4;  // below the toolbar
@@ -282,8 +316,6 @@ int toolImageIndex(int id) {
     }
 }
 
-// Shown in its own right (its parent may not be shown yet during start-up).
-bool windowShown(HWND w) { return w && (GetWindowLongPtrA(w, GWL_STYLE) & WS_VISIBLE); }
 
 }  // namespace
 
@@ -299,6 +331,7 @@ void createControls() {
     createStatusBar();
     createButtons();
     createFormatList();
+    addWellTools();
     createCanvasView();
     if (s.settings.state.toolbarHidden) {
         ShowWindow(ui.toolbar, SW_HIDE);
@@ -361,6 +394,7 @@ void layoutFrame(WPARAM, bool force) {
                 defer = DeferWindowPos(defer, b, nullptr, fx + 22 * int(i), workTop, 22, 20, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     EndDeferWindowPos(defer);
+    moveWellTools();
     layoutCanvasView(g);
     InvalidateRect(s.frame, nullptr, TRUE);
 }
@@ -477,6 +511,11 @@ std::string tooltipText(int id) {
     if (id == 1082) id = 1082 + s.tools.shapeVariant;
     std::string text = loadText(id - 224);
     if (!s.standaloneMode && (id == 1021 || id == 1022 || id == 1023)) text += loadText(26);
+    if ((id == 1111 || id == 1112) && s.workspace.current()) {
+        const Ink& ink = id == 1111 ? s.inks.colorA : s.inks.colorB;
+        bool hex = (s.settings.state.preferenceBits & kPrefRgbHex) != 0;
+        text += wellColorText(ink, s.workspace.current()->colorFormat, s.inks.xpEditMode, hex, loadText);
+    }
     return text;
 }
 

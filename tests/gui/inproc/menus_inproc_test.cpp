@@ -173,3 +173,24 @@ TEST_F(Menus, EditModeKeysDoNothingFor256Colors) {
 
 }  // namespace
 }  // namespace easelry::inproc
+
+#include "app/win32/controls.h"
+
+namespace easelry::inproc {
+namespace {
+
+TEST_F(Menus, TooltipsNameTheControlAndTheWellsTheirColour) {
+    ASSERT_TRUE(start());
+    EXPECT_EQ(tooltipText(1022), builtinText(1022 - 224));
+    // The wells add the colour of their ink to their name.
+    std::string a = tooltipText(1111);
+    EXPECT_EQ(a.rfind(builtinText(1111 - 224), 0), 0u) << a;
+    EXPECT_NE(a.find(" ("), std::string::npos) << a;
+    shell().settings.state.preferenceBits |= kPrefRgbHex;
+    shell().inks.colorB.kind = InkKind::Color;
+    shell().inks.colorB.inkColor = rgb(255, 0, 0);
+    EXPECT_EQ(tooltipText(1112), builtinText(1112 - 224) + " (RGB =  FF0000)");
+}
+
+}  // namespace
+}  // namespace easelry::inproc
