@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/blink.h"
+#include "app/frame_layout.h"
 
 namespace easelry {
 
@@ -45,7 +46,7 @@ void refreshFormatListBox();
 int formatListSelection();
 int toolbarHeight();
 int statusBarHeight();
-const struct CanvasGeometry& currentCanvasGeometry();
+const CanvasGeometry& currentCanvasGeometry();
 
 void setStatusText(int part, const std::string& text);
 void menuHelp(UINT item, UINT flags, HMENU menu);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/win32/controls.h"
 #include "app/win32/file_commands.h"
 #include "app/win32/shell.h"
 #include "app/win32/startup.h"
@@ -294,6 +295,26 @@ TEST_F(Files, NewAndCloseAskToSaveAChangedIcon) {
         SendMessageA(shell().frame, WM_CLOSE, 0, 0);
     }
     EXPECT_EQ(shell().frame, nullptr);
+}
+
+}  // namespace
+}  // namespace easelry::inproc
+
+namespace easelry::inproc {
+namespace {
+
+TEST_F(Files, ChoosingAFormatInTheListSwitchesToIt) {
+    std::string path = folder + "\\pair.ico";
+    writeTwoSizeIcon(path);
+    ASSERT_TRUE(start("\"" + path + "\""));
+    HWND list = GetDlgItem(shell().frame, 1124);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(shell().workspace.current()->width, 32) << "the largest format opens first";
+    SendMessageA(list, LB_SETCURSEL, 0, 0);
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1124, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    EXPECT_EQ(shell().workspace.current()->width, 16);
+    EXPECT_EQ(currentCanvasGeometry().cellWidth * 16, currentCanvasGeometry().canvasWidth);
 }
 
 }  // namespace
