@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/frame_layout.h"
+#include "bench_images.h"
 #include "editor/canvas_render.h"
 #include "editor/pixel_access.h"
 #include "workspace/image_format.h"
@@ -18,22 +19,7 @@ namespace {
 using namespace easelry;
 
 ImageFormat variedImage(int32_t side, int32_t colorFormat) {
-    ImageFormat rec;
-    const DibLayout l = dibLayout(side, side, colorFormat);
-    rec.width = rec.height = side;
-    rec.colorFormat = colorFormat;
-    rec.hasAlpha = l.bitCount == 32;
-    rec.xorSize = l.xorSize;
-    rec.andSize = l.andSize;
-    rec.andStride = l.andStride;
-    rec.dibSize = l.dibSize;
-    rec.dib.assign(l.dibSize, 0);
-    BitmapInfoHeader h;
-    h.width = h.height = side;
-    h.bitCount = uint16_t(l.bitCount);
-    h.sizeImage = l.xorSize;
-    h.clrUsed = l.tableEntries;
-    writeBitmapInfoHeader(h, rec.dib.data());
+    ImageFormat rec = bench::emptyImage(side, colorFormat);
     uint32_t seed = 1;
     for (int32_t y = 0; y < side; ++y)
         for (int32_t x = 0; x < side; ++x) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/notice.h"
+#include "bench_images.h"
 #include "editor/pixel_access.h"
 #include "editor/tools.h"
 #include "editor/undo.h"
@@ -17,22 +18,8 @@ using namespace easelry;
 
 // A blank (all Screen) image of the format with a fresh undo ring.
 ImageFormat blank(int32_t side, int32_t colorFormat) {
-    ImageFormat rec;
+    ImageFormat rec = bench::emptyImage(side, colorFormat);
     const DibLayout l = dibLayout(side, side, colorFormat);
-    rec.width = rec.height = side;
-    rec.colorFormat = colorFormat;
-    rec.hasAlpha = l.bitCount == 32;
-    rec.xorSize = l.xorSize;
-    rec.andSize = l.andSize;
-    rec.andStride = l.andStride;
-    rec.dibSize = l.dibSize;
-    rec.dib.assign(l.dibSize, 0);
-    BitmapInfoHeader h;
-    h.width = h.height = side;
-    h.bitCount = uint16_t(l.bitCount);
-    h.sizeImage = l.xorSize;
-    h.clrUsed = l.tableEntries;
-    writeBitmapInfoHeader(h, rec.dib.data());
     for (uint32_t i = l.xorSize; i < l.xorSize + l.andSize; ++i) rec.dib[rec.xorOffset() + i] = 0xFF;
     resetUndoRing(rec);
     return rec;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/notice.h"
+#include "bench_images.h"
 #include "editor/pixel_access.h"
 #include "editor/undo.h"
 #include "workspace/image_format.h"
@@ -18,22 +19,7 @@ constexpr int32_t kSide = 256;
 
 // A 256 x 256 image of the format with a fresh ring and a varied picture.
 ImageFormat largestImage(int32_t colorFormat) {
-    ImageFormat rec;
-    const DibLayout l = dibLayout(kSide, kSide, colorFormat);
-    rec.width = rec.height = kSide;
-    rec.colorFormat = colorFormat;
-    rec.hasAlpha = l.bitCount == 32;
-    rec.xorSize = l.xorSize;
-    rec.andSize = l.andSize;
-    rec.andStride = l.andStride;
-    rec.dibSize = l.dibSize;
-    rec.dib.assign(l.dibSize, 0);
-    BitmapInfoHeader h;
-    h.width = h.height = kSide;
-    h.bitCount = uint16_t(l.bitCount);
-    h.sizeImage = l.xorSize;
-    h.clrUsed = l.tableEntries;
-    writeBitmapInfoHeader(h, rec.dib.data());
+    ImageFormat rec = bench::emptyImage(kSide, colorFormat);
     resetUndoRing(rec);
     uint32_t seed = 1;
     for (int32_t y = 0; y < kSide; ++y)

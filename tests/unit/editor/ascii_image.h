@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/pixel_access.h"
+#include "palette/ink.h"
 #include "workspace/image_format.h"
 
 namespace easelry::testing_px {
@@ -112,5 +113,22 @@ struct Painter {
 // back, newest first: what undoing those writes must leave.
 std::vector<uint8_t> undoneImage(ImageFormat image, const std::vector<LoggedWrite>& log, size_t first,
                                  size_t last);
+
+// Inks for strokes: a colour (with its alpha for Windows XP images), and
+// the Screen or Inverse ink with its pixel value.
+inline Ink colorInk(uint32_t value, uint8_t alpha = 255) {
+    Ink ink;
+    ink.pixelValue = value;
+    ink.inkAlpha = alpha;
+    return ink;
+}
+
+inline Ink maskInk(InkKind kind, uint32_t value) {
+    Ink ink;
+    ink.kind = kind;
+    ink.pixelValue = value;
+    ink.inkAlpha = 0;
+    return ink;
+}
 
 }  // namespace easelry::testing_px

@@ -21,20 +21,8 @@ using testing_px::Legend;
 
 using Art = std::vector<std::string>;
 
-Ink colorInk(uint32_t value, uint8_t alpha = 255) {
-    Ink ink;
-    ink.pixelValue = value;
-    ink.inkAlpha = alpha;
-    return ink;
-}
-
-Ink maskInk(InkKind kind, uint32_t value) {
-    Ink ink;
-    ink.kind = kind;
-    ink.pixelValue = value;
-    ink.inkAlpha = 0;
-    return ink;
-}
+using testing_px::colorInk;
+using testing_px::maskInk;
 
 // An image, its inks and a stroke, wired as the canvas wires them.
 struct Canvas {
