@@ -294,8 +294,7 @@ void drawStripButton(const DRAWITEMSTRUCT& d, HBITMAP strip, int index, int imag
     HGDIOBJ old = SelectObject(mem, strip);
     int x = r.left + (r.right - r.left - imageSize) / 2 + (down ? 1 : 0);
     int y = r.top + (r.bottom - r.top - imageSize) / 2 + (down ? 1 : 0);
-    TransparentBlt(d.hDC, x, y, imageSize, imageSize, mem, index * imageSize, 0, imageSize, imageSize,
-                   kToolbarKeyColor);
+    transparentCopy(d.hDC, x, y, imageSize, imageSize, mem, index * imageSize, 0, kToolbarKeyColor);
     SelectObject(mem, old);
     DeleteDC(mem);
     if (d.itemState & ODS_FOCUS) {

@@ -55,7 +55,7 @@ void drawBitmap(HDC dc, int id, int sx, int sy, int w, int h, int dx, int dy, bo
     HDC mem = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(mem, b);
     if (keyed)
-        TransparentBlt(dc, dx, dy, w, h, mem, sx, sy, w, h, kKey);
+        transparentCopy(dc, dx, dy, w, h, mem, sx, sy, kKey);
     else
         BitBlt(dc, dx, dy, w, h, mem, sx, sy, SRCCOPY);
     SelectObject(mem, old);

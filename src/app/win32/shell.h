@@ -28,16 +28,22 @@ struct DisplayMetrics {
 };
 
 // Optional platform entry points, looked up at start-up; each may be absent.
+
+// Copies a bitmap's area leaving out its key colour (a plain copy when the
+// platform cannot).
+void transparentCopy(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, COLORREF key);
 struct OptionalEntryPoints {
     using GetNamedSecurityInfoFn = DWORD(WINAPI*)(LPCSTR, int, DWORD, void**, void**, void**, void**, void**);
     using SetNamedSecurityInfoFn = DWORD(WINAPI*)(LPSTR, int, DWORD, void*, void*, void*, void*);
     using AlphaBlendFn = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
     using EnableThemeDialogTextureFn = HRESULT(WINAPI*)(HWND, DWORD);
     using TrackMouseEventFn = BOOL(WINAPI*)(LPTRACKMOUSEEVENT);
+    using TransparentBltFn = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, UINT);
 
     GetNamedSecurityInfoFn getNamedSecurityInfo = nullptr;
     SetNamedSecurityInfoFn setNamedSecurityInfo = nullptr;
     AlphaBlendFn alphaBlend = nullptr;
+    TransparentBltFn transparentBlt = nullptr;  // from the same library as AlphaBlend
     EnableThemeDialogTextureFn enableThemeDialogTexture = nullptr;
     TrackMouseEventFn trackMouseEvent = nullptr;
 

@@ -30,6 +30,13 @@ Shell& shell() {
     return instance;
 }
 
+void transparentCopy(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, COLORREF key) {
+    if (shell().entry.transparentBlt)
+        shell().entry.transparentBlt(dst, x, y, w, h, src, sx, sy, w, h, key);
+    else
+        BitBlt(dst, x, y, w, h, src, sx, sy, SRCCOPY);
+}
+
 LeadBytePredicate textWalkRule() { return shell().multiByteText ? &isLeadByteOfAnsiCodePage : nullptr; }
 
 namespace {
@@ -70,9 +77,12 @@ void lookUpOptionalEntryPoints(const OSVERSIONINFOA& v) {
     }
     if ((v.dwMajorVersion == 4 && v.dwMinorVersion > 0) || v.dwMajorVersion >= 5) {
         s.entry.msimg32 = loadSystemLibrary("msimg32.dll");
-        if (s.entry.msimg32)
+        if (s.entry.msimg32) {
             s.entry.alphaBlend = reinterpret_cast<OptionalEntryPoints::AlphaBlendFn>(
                 reinterpret_cast<void*>(GetProcAddress(s.entry.msimg32, "AlphaBlend")));
+            s.entry.transparentBlt = reinterpret_cast<OptionalEntryPoints::TransparentBltFn>(
+                reinterpret_cast<void*>(GetProcAddress(s.entry.msimg32, "TransparentBlt")));
+        }
     }
     s.alphaBlendAvailable = s.entry.alphaBlend != nullptr;
     if (v.dwMajorVersion >= 5) {
