@@ -136,7 +136,12 @@ TEST(ColorEditorActions, OpensOnTheInksEntryWithItsColourAsReference) {
         EXPECT_FALSE(e.open(which));  // one editor at a time
         closeColorEditor(e.ed);
         EXPECT_FALSE(e.ed.open);
-        EXPECT_FALSE(e.step(EditStep::Next));  // nothing to step while closed
+        EXPECT_FALSE(e.step(EditStep::Next));  // nothing to step or apply while closed
+        EXPECT_FALSE(e.apply().changed);
+        // The custom colours outlive the dialog.
+        e.ed.customColors[3] = rgb(1, 2, 3);
+        ASSERT_TRUE(e.open(which));
+        EXPECT_EQ(e.ed.customColors[3], rgb(1, 2, 3));
     }
 }
 

@@ -54,7 +54,9 @@ TEST(PaletteSortHsl, IgnoresTheTopByteAndStaysInRangeForEveryChannelMix) {
                 ASSERT_LE(h.saturation, 1.0f);
                 ASSERT_GE(h.lightness, 0.0f);
                 ASSERT_LE(h.lightness, 1.0f);
-                if (r != g || g != b) ASSERT_GT(h.hue, 0.0f);  // only greys have hue 0
+                if (r != g || g != b) {
+                    ASSERT_GT(h.hue, 0.0f);  // only greys have hue 0
+                }
             }
 }
 
