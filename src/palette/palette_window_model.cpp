@@ -1,6 +1,8 @@
 #include "palette/palette_window_model.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/state_block.h"
@@ -483,6 +485,44 @@ OpacityReply opacitySliderMoved(InkState& inks, int32_t position) {
     inks.opacity = opacityFromSlider(r.percent);
     r.text = std::to_string(r.percent) + "%";
     return r;
+}
+
+namespace {
+
+// One axis of the start position, in 64-bit arithmetic.
+int32_t keepHalfOnScreen(int32_t pos, int32_t size, int32_t screen) {
+    int64_t p = pos;
+    const int64_t half = int64_t(size) / 2;
+    if (p < -half) p = 0;
+    if (p > int64_t(screen) - half) p = int64_t(screen) - size;
+    return int32_t(std::clamp<int64_t>(p, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+PalettePoint paletteStartPosition(bool haveRemembered, PalettePoint remembered, int32_t windowWidth,
+                                  int32_t windowHeight, int32_t screenWidth, int32_t screenHeight,
+                                  int32_t frameRight, int32_t frameTop) {
+    if (!haveRemembered) return {frameRight, frameTop};
+    return {keepHalfOnScreen(remembered.x, windowWidth, screenWidth),
+            keepHalfOnScreen(remembered.y, windowHeight, screenHeight)};
+}
+
+bool paletteMenuButtonCommand(PaletteWindowState& st) {
+    if (st.menuShown) {
+        st.menuShown = false;
+        return false;
+    }
+    return true;
+}
+
+void paletteMenuClosed(PaletteWindowState& st, bool pointerOverButton) { st.menuShown = pointerOverButton; }
+
+PaletteMenuModel paletteMenuModel(const PaletteLayout& layout, int32_t paletteSortOrder) {
+    PaletteMenuModel m;
+    m.sortEnabled = !(layout.colorFormat == WindowsXP && alphaMode(layout.xpEditMode));
+    m.checkedSortCommand = 1127 + std::clamp(paletteSortOrder, int32_t(0), int32_t(3));
+    return m;
 }
 
 }  // namespace easelry

@@ -226,4 +226,31 @@ struct OpacityReply {
 // included): the position the slider now holds sets the opacity.
 OpacityReply opacitySliderMoved(InkState& inks, int32_t position);
 
+// --- Placement and the palette menu -----------------------------------
+
+struct PalettePoint {
+    int32_t x = 0, y = 0;
+    bool operator==(const PalettePoint&) const = default;
+};
+
+// Where the window opens: the remembered top-left corner (from settings,
+// so any value) moved until at least half the window is on the screen, or
+// without one the frame's top-right corner.
+PalettePoint paletteStartPosition(bool haveRemembered, PalettePoint remembered, int32_t windowWidth,
+                                  int32_t windowHeight, int32_t screenWidth, int32_t screenHeight,
+                                  int32_t frameRight, int32_t frameTop);
+
+// Command 1116 from the palette menu button: true when the menu is to be
+// built and shown. A click that closed the menu on its own button only
+// clears the flag (and the button is repainted).
+bool paletteMenuButtonCommand(PaletteWindowState& st);
+// After the menu closed: flagged when the pointer was over the button.
+void paletteMenuClosed(PaletteWindowState& st, bool pointerOverButton);
+
+struct PaletteMenuModel {
+    bool sortEnabled = true;  // false: "&Sort" grey, without its submenu
+    int32_t checkedSortCommand = 1127;  // 1127..1130 for sort orders 0..3
+};
+PaletteMenuModel paletteMenuModel(const PaletteLayout& layout, int32_t paletteSortOrder);
+
 }  // namespace easelry

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "../workspace/workspace_fixture.h"
@@ -559,6 +560,47 @@ TEST(PaletteWindowOpacity, AnySliderPositionSetsOpacity) {
         EXPECT_EQ(r.text, c.text);
         EXPECT_TRUE(r.repaint);
     }
+}
+
+}  // namespace
+}  // namespace easelry
+
+namespace easelry {
+namespace {
+
+TEST(PaletteWindowPlacement, RememberedCornerKeepsHalfOnScreen) {
+    struct Case {
+        bool have;
+        PalettePoint remembered, expected;
+    };
+    // Window 177 x 369 on a 1024 x 768 screen; frame's top-right at (900, 40).
+    const Case cases[] = {
+        {false, {5, 5}, {900, 40}},
+        {true, {100, 200}, {100, 200}},
+        {true, {-88, -184}, {-88, -184}},
+        {true, {-89, -185}, {0, 0}},
+        {true, {936, 584}, {936, 584}},
+        {true, {937, 585}, {847, 399}},
+        {true, {INT32_MIN, INT32_MAX}, {0, 399}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(paletteStartPosition(c.have, c.remembered, 177, 369, 1024, 768, 900, 40), c.expected)
+            << c.remembered.x << "," << c.remembered.y;
+}
+
+TEST(PaletteWindowMenu, ButtonClickThatClosedTheMenuDoesNotReopenIt) {
+    PaletteWindowState st;
+    EXPECT_TRUE(paletteMenuButtonCommand(st));
+    paletteMenuClosed(st, true);  // closed by a click on its own button
+    EXPECT_FALSE(paletteMenuButtonCommand(st));
+    EXPECT_TRUE(paletteMenuButtonCommand(st));
+    paletteMenuClosed(st, false);
+    EXPECT_TRUE(paletteMenuButtonCommand(st));
+
+    EXPECT_EQ(paletteMenuModel(paletteLayout(Color256, 0, kMetrics), 2).checkedSortCommand, 1129);
+    EXPECT_TRUE(paletteMenuModel(paletteLayout(WindowsXP, 3, kMetrics), 0).sortEnabled);
+    EXPECT_FALSE(paletteMenuModel(paletteLayout(WindowsXP, 4, kMetrics), 0).sortEnabled);
+    EXPECT_EQ(paletteMenuModel(paletteLayout(TrueColor, 0, kMetrics), 9).checkedSortCommand, 1130);
 }
 
 }  // namespace
