@@ -154,6 +154,11 @@ NewFormatView openNewFormat(const Workspace& ws, int32_t lastCustomWidth, int32_
     }
     v.depthButton = depthButtonOf(s.colorFormat);
     v.depths = depthEnabling(ws.display);
+    // A suggestion the display cannot take starts on the deepest depth the
+    // dialog offers, so that no disabled button is the checked one.
+    if (v.depthButton == format_dlg::kWindowsXP && !v.depths.windowsXP)
+        v.depthButton = v.depths.trueColor ? format_dlg::kTrueColor : format_dlg::kColor256;
+    if (v.depthButton == format_dlg::kTrueColor && !v.depths.trueColor) v.depthButton = format_dlg::kColor256;
     v.beginWithCurrent = ws.current() != nullptr && ws.currentColorFormat >= Color256;
     v.sizeGroupEnabled = ws.resourceType != ResourceType::Cursor;
     return v;

@@ -105,7 +105,8 @@ struct NewFormatView {
     SizeFields fields;
 };
 // `lastCustomWidth` and `lastCustomHeight` come from "State"; outside 8..128
-// (0: never saved) they read as 48.
+// (0: never saved) they read as 48. A suggested depth whose button is
+// disabled on this display is replaced by the deepest enabled one.
 NewFormatView openNewFormat(const Workspace& ws, int32_t lastCustomWidth, int32_t lastCustomHeight);
 
 // What the user left in a size dialog when OK was pressed.

@@ -157,6 +157,26 @@ TEST(FormatDialogNew, DepthsFollowTheDisplay) {
     }
 }
 
+TEST(FormatDialogNew, NoDisabledDepthStartsChecked) {
+    const struct {
+        int32_t code;
+        DisplayCaps display;
+        int depthButton;
+    } cases[] = {
+        {WindowsXP, {WindowsXP, true}, d::kWindowsXP},
+        {WindowsXP, {TrueColor, false}, d::kTrueColor},
+        {TrueColor, {TrueColor, false}, d::kTrueColor},
+        {Color16, {Color256, true}, d::kColor16},
+    };
+    for (const auto& c : cases) {
+        Env e;
+        e.ws.display = c.display;
+        e.ws.newFormatOrder = FormatOrder{};
+        e.ws.newFormatOrder[0] = {32, 32, c.code};
+        EXPECT_EQ(openNewFormat(e.ws, 0, 0).depthButton, c.depthButton) << c.code;
+    }
+}
+
 TEST(FormatDialogNew, BeginWithCurrentIsCheckedForDeepImages) {
     const struct {
         int32_t code;
