@@ -13,6 +13,7 @@
 #include "app/win32/companion.h"
 #include "app/win32/file_commands.h"
 #include "app/win32/flyouts.h"
+#include "app/win32/format_dialog.h"
 #include "app/win32/controls.h"
 #include "app/win32/dde_link.h"
 #include "app/win32/frame.h"
@@ -57,7 +58,7 @@ void showBrowser() {
 
 bool isCommandAvailable(int command) {
     switch (command) {
-        case 1041: case 1042: case 1050: case 1051:
+        case 1041: case 1042: case 1050: case 1051: case 1120:
         case 1021: case 1022: case 1023: case 1024:
         case 1027: case 1028: case 1029: case 1030: case 1031:
         case 1035: case 1036: case 1037: case 1038:
@@ -268,6 +269,7 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         case 1104: showIconsOnline(window); break;
         case 1105: showAbout(window); break;
         case 1106: chooseLanguage(window); break;
+        case 1120: newImageFormatCommand(); break;
         case 1121: removeImageFormat(); break;
         case 1123: setHotSpotCommand(); break;
         case 1124:

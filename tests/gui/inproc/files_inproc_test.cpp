@@ -319,3 +319,60 @@ TEST_F(Files, ChoosingAFormatInTheListSwitchesToIt) {
 
 }  // namespace
 }  // namespace easelry::inproc
+
+namespace easelry::inproc {
+namespace {
+
+TEST_F(Files, NewImageFormatAddsTheSuggestedFormatDrawnFromTheCurrentImage) {
+    ASSERT_TRUE(start());  // 48 x 48, 256 colours
+    bool sawPreset = false, beginChecked = false;
+    {
+        DialogDriver driver([&](HWND d) {
+            if (!GetDlgItem(d, 1064)) return false;
+            sawPreset = IsDlgButtonChecked(d, 1051) == BST_CHECKED;  // 32 x 32 suggested
+            beginChecked = IsDlgButtonChecked(d, 1064) == BST_CHECKED;
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return true;
+        });
+        SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1120, 1), 0);  // Alt+I
+        EXPECT_EQ(driver.handled, 1);
+    }
+    EXPECT_TRUE(sawPreset);
+    EXPECT_TRUE(beginChecked) << "256 colours or more start from the current image";
+    ASSERT_EQ(shell().workspace.formats.size(), 2u);
+    EXPECT_EQ(shell().workspace.current()->width, 32);
+    EXPECT_EQ(shell().workspace.current()->colorFormat, Color256);
+    EXPECT_EQ(SendMessageA(GetDlgItem(shell().frame, 1124), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_TRUE(shell().workspace.isDirty);
+}
+
+TEST_F(Files, NewImageFormatRefusesASizeOutsideItsLimits) {
+    ASSERT_TRUE(start());
+    std::vector<std::string> boxes;
+    {
+        DialogDriver driver([&](HWND d) {
+            if (GetDlgItem(d, 1064)) {
+                CheckRadioButton(d, 1050, 1054, 1054);
+                SendMessageA(d, WM_COMMAND, MAKEWPARAM(1054, BN_CLICKED), 0);
+                SetDlgItemTextA(d, 1055, "129");
+                PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                return true;
+            }
+            std::string text = gui::messageBoxText(d);
+            if (text.empty()) return false;
+            boxes.push_back(text);
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            // Then leave the dialog with Cancel.
+            HWND owner = GetWindow(d, GW_OWNER);
+            if (owner) PostMessageA(owner, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return true;
+        });
+        SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1120, 0), 0);
+    }
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "Image width and height must be between 8 and 128 pixels.");
+    EXPECT_EQ(shell().workspace.formats.size(), 1u);
+}
+
+}  // namespace
+}  // namespace easelry::inproc
