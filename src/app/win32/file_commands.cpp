@@ -8,6 +8,7 @@
 #include "app/win32/ansi_text.h"
 #include "app/win32/dde_link.h"
 #include "app/win32/file_io.h"
+#include "app/win32/format_dialog.h"
 #include "app/win32/frame.h"
 #include "app/win32/messages.h"
 #include "app/win32/session.h"
@@ -139,17 +140,9 @@ bool promptSaveChanges() {
 }
 
 bool newWorkspaceCommand() {
-    Shell& s = shell();
     finishPendingEdits();
     if (!promptSaveChanges()) return false;
-    if (!makeNewWorkspace(true)) return false;
-    s.workspace.currentWidth = -1;  // an impossible key: the refresh switches to the new format
-    refreshFormats(true);
-    setWorkspaceUntitled();
-    setWorkspaceDirty(false);
-    updateTitle();
-    InvalidateRect(s.frame, nullptr, TRUE);
-    return true;
+    return newResourceDialog(false);
 }
 
 void updateLinkCommand(bool thenClose) {

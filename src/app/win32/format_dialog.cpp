@@ -156,7 +156,58 @@ INT_PTR CALLBACK newFormatProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     return FALSE;
 }
 
+struct NewResourceDialog {
+    NewResourceView view;
+    bool isIcon = true;
+};
+
+INT_PTR CALLBACK newResourceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* d = reinterpret_cast<NewResourceDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    switch (message) {
+        case WM_INITDIALOG:
+            d = reinterpret_cast<NewResourceDialog*>(lParam);
+            SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+            CheckRadioButton(dialog, kIcon, kCursor, d->view.checked);
+            EnableWindow(GetDlgItem(dialog, kIcon), d->view.iconEnabled);
+            ShowWindow(GetDlgItem(dialog, IDCANCEL), d->view.cancelVisible ? SW_SHOW : SW_HIDE);
+            return TRUE;
+        case WM_COMMAND:
+            if (!d) break;
+            if (LOWORD(wParam) == IDOK) {
+                d->isIcon = IsDlgButtonChecked(dialog, kIcon) == BST_CHECKED;
+                EndDialog(dialog, IDOK);
+                return TRUE;
+            }
+            if (LOWORD(wParam) == IDCANCEL) {
+                // Escape and the close box end it even where Cancel is hidden.
+                EndDialog(dialog, IDCANCEL);
+                return TRUE;
+            }
+            break;
+        default:
+            break;
+    }
+    return FALSE;
+}
+
 }  // namespace
+
+bool newResourceDialog(bool startedWithHash) {
+    Shell& s = shell();
+    NewResourceDialog d;
+    d.view = openNewResource(s.workspace, startedWithHash);
+    if (runDialog(911, s.frame, newResourceProc, reinterpret_cast<LPARAM>(&d)) != IDOK) return false;
+    Notices notices;
+    bool made = newResourceOk(s.workspace, s.palette, s.inks, notices, d.isIcon);
+    showNotices(s.frame, notices);
+    if (!made) return false;
+    s.workspace.currentWidth = -1;  // an impossible key: the refresh switches to the new format
+    refreshFormats(true);
+    setWorkspaceUntitled();
+    setWorkspaceDirty(false);
+    updateTitle();
+    return true;
+}
 
 void newImageFormatCommand() {
     Shell& s = shell();

@@ -8,4 +8,8 @@ namespace easelry {
 // (drawn from the current image when asked) and becomes current.
 void newImageFormatCommand();
 
+// New Resource (911): a new icon or cursor. Started with "#", Icon is
+// disabled and Cancel hidden. True when a new workspace was made.
+bool newResourceDialog(bool startedWithHash);
+
 }  // namespace easelry

@@ -13,6 +13,7 @@
 #include "app/win32/canvas_view.h"
 #include "app/win32/controls.h"
 #include "app/win32/file_commands.h"
+#include "app/win32/format_dialog.h"
 #include "app/win32/messages.h"
 #include "app/win32/shell.h"
 #include "app/win32/companion.h"
@@ -205,19 +206,10 @@ bool openWorkspaceFile(const std::string& path) {
 
 
 void startNewCursor() {
-    // "#": a new cursor. The New Resource dialog that lets the user pick its
-    // first format is built with the format dialogs; until then the cursor
-    // starts with the first 32 x 32 entry of the preferred-format list.
-    Shell& s = shell();
-    s.workspace.resourceType = ResourceType::Cursor;
-    if (makeNewWorkspace(false)) {
-        s.workspace.currentWidth = -1;  // forces the switch to the new format
-        refreshFormats(true);
-        setWorkspaceUntitled();
-        setWorkspaceDirty(false);
-        updateTitle();
-        InvalidateRect(s.frame, nullptr, TRUE);
-    }
+    // "#": New Resource with Cursor forced; Escape keeps the icon made at start.
+    shell().workspace.resourceType = ResourceType::Cursor;
+    if (!newResourceDialog(true)) shell().workspace.resourceType = ResourceType::Icon;
+    InvalidateRect(shell().frame, nullptr, TRUE);
 }
 
 // ------------------------------------------------------------ recent files

@@ -115,16 +115,32 @@ TEST_F(Startup, MissingFileGivesANewUntitledIcon) {
     }
 }
 
-TEST_F(Startup, HashStartsWithTheFrame) {
-    // "#" starts a cursor (the in-process tests check the workspace); the
-    // program runs and closes as with a new icon.
+TEST_F(Startup, HashStartsWithTheFrameAndAsksForANewCursor) {
     Process* p = start("#");
     ASSERT_NE(p, nullptr);
     HWND frame = waitForFrame(*p);
     ASSERT_NE(frame, nullptr);
+    HWND dialog = waitForDialog(*p, kTimeoutMs);
+    ASSERT_NE(dialog, nullptr) << "no New Resource dialog";
     EXPECT_TRUE(IsWindowVisible(frame));
-    EXPECT_EQ(windowText(frame), kUntitledTitle);
     screenshot();
+
+    // Icon (1090) disabled, Cursor (1091) chosen, Cancel hidden.
+    HWND icon = findChild(dialog, 1090);
+    HWND cursor = findChild(dialog, 1091);
+    HWND cancel = findChild(dialog, IDCANCEL);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(icon));
+    EXPECT_EQ(buttonCheck(cursor), BST_CHECKED);
+    EXPECT_EQ(buttonCheck(icon), BST_UNCHECKED);
+    EXPECT_TRUE(cancel == nullptr || !IsWindowVisible(cancel));
+
+    // Escape leaves the icon made at start-up.
+    ASSERT_TRUE(postKey(dialog, VK_ESCAPE));
+    ASSERT_TRUE(waitForWindowGone(dialog, kTimeoutMs)) << describeDialogs(p->id());
+    EXPECT_TRUE(p->running());
+    EXPECT_EQ(windowText(frame), kUntitledTitle);
     DWORD code = 99;
     ASSERT_TRUE(closeFrame(*p, frame, &code));
     EXPECT_EQ(code, 0u);

@@ -277,9 +277,17 @@ TEST_F(Files, NewAndCloseAskToSaveAChangedIcon) {
     }
     EXPECT_TRUE(shell().workspace.isDirty) << "Cancel keeps the changed icon";
     {
-        ModalAnswerer answer(IDNO);
+        // No to the question, then OK in New Resource.
+        std::vector<std::string> seen;
+        DialogDriver driver([&](HWND d) {
+            bool newResource = GetDlgItem(d, 1091) != nullptr;
+            seen.push_back(newResource ? "New Resource" : gui::messageBoxText(d));
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(newResource ? IDOK : IDNO, BN_CLICKED), 0);
+            return true;
+        });
         SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1021, 0), 0);
-        EXPECT_EQ(answer.texts.size(), 1u);
+        EXPECT_EQ(seen, (std::vector<std::string>{"untitled has been changed.  Save file before closing?",
+                                                  "New Resource"}));
     }
     EXPECT_FALSE(shell().workspace.isDirty) << "No starts a new icon";
 

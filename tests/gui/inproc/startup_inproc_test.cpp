@@ -115,7 +115,15 @@ TEST_F(Startup, SavedFormatOrderDecidesTheFirstFormat) {
 }
 
 TEST_F(Startup, HashStartsACursor) {
+    bool iconDisabled = false;
+    DialogDriver driver([&](HWND d) {
+        if (!GetDlgItem(d, 1091)) return false;
+        iconDisabled = !IsWindowEnabled(GetDlgItem(d, 1090));
+        PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return true;
+    });
     ASSERT_TRUE(start("#"));
+    EXPECT_TRUE(iconDisabled);
     Shell& s = shell();
     EXPECT_EQ(s.workspace.resourceType, ResourceType::Cursor);
     const ImageFormat* f = s.workspace.current();
