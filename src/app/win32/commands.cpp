@@ -6,6 +6,7 @@
 
 #include "app/command_table.h"
 #include "app/dropped_files.h"
+#include "app/format_dialogs.h"
 #include "app/tool_selection.h"
 #include "app/win32/ansi_text.h"
 #include "app/win32/canvas_mouse.h"
@@ -58,7 +59,7 @@ void showBrowser() {
 
 bool isCommandAvailable(int command) {
     switch (command) {
-        case 1041: case 1042: case 1050: case 1051: case 1120:
+        case 1041: case 1042: case 1050: case 1051: case 1120: case 1134: case 1135:
         case 1021: case 1022: case 1023: case 1024:
         case 1027: case 1028: case 1029: case 1030: case 1031:
         case 1035: case 1036: case 1037: case 1038:
@@ -201,6 +202,33 @@ void chooseFormatFromList() {
     SetFocus(s.frame);
 }
 
+// The format list's context menu: remove its target (1134) ...
+void removeFormatFromList() {
+    Shell& s = shell();
+    int target = formatMenuTarget();
+    Notices notices;
+    RemoveQuery query = queryRemoveFormat(s.workspace, target, loadText, notices);
+    showNotices(s.frame, notices);
+    if (!query.ask) return;
+    if (showMessageText(s.frame, query.question, MB_YESNO | MB_ICONQUESTION) == IDNO) return;
+    notices.clear();
+    removeFormat(s.workspace, s.palette, s.inks, notices, target);
+    showNotices(s.frame, notices);
+    showWorkspaceChange();
+    updateTitle();
+}
+
+// ... or make the suggested format from it (1135).
+void createFormatFromList() {
+    Shell& s = shell();
+    Notices notices;
+    bool made = createFormatFromTarget(s.workspace, s.palette, s.inks, notices, formatMenuTarget());
+    showNotices(s.frame, notices);
+    if (!made) return;
+    s.workspace.isDirty = true;
+    showWorkspaceChange();
+}
+
 void openRecentFile(int position) {
     Shell& s = shell();
     const RecentFileSlot& slot = s.recentFiles.at(position);
@@ -270,6 +298,8 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         case 1105: showAbout(window); break;
         case 1106: chooseLanguage(window); break;
         case 1120: newImageFormatCommand(); break;
+        case 1134: removeFormatFromList(); break;
+        case 1135: createFormatFromList(); break;
         case 1121: removeImageFormat(); break;
         case 1123: setHotSpotCommand(); break;
         case 1124:

@@ -1,6 +1,7 @@
 #include "app/win32/controls.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "app/frame_geometry.h"
 #include "app/frame_layout.h"
+#include "app/format_dialogs.h"
 #include "app/well_tooltip.h"
 #include "app/win32/canvas_view.h"
 #include "app/win32/commands.h"
@@ -29,6 +31,9 @@
 namespace easelry {
 
 namespace {
+
+constexpr UINT kCmdRemoveFormatFromList = 1134;
+constexpr UINT kCmdCreateFormatFromList = 1135;
 
 // The colour that stands for "transparent" in the controls' bitmaps.
 constexpr COLORREF kToolbarKeyColor = RGB(255, 0, 255);
@@ -467,7 +472,46 @@ int formatListSelection() {
     return static_cast<int>(SendMessageA(ui.formatList, LB_GETITEMDATA, at, 0));
 }
 
-void subclassFormatList() {}
+namespace {
+
+int menuTarget = -1;
+bool formatMenuOpen = false;
+
+// The right button over an item of the image-format list opens its menu.
+LRESULT CALLBACK formatListSubclass(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    if (m == WM_RBUTTONUP) {
+        Shell& s = shell();
+        LRESULT hit = SendMessageA(w, LB_ITEMFROMPOINT, 0, lp);
+        int position = HIWORD(hit) ? -1 : LOWORD(hit);
+        if (std::optional<FormatMenu> menu = formatListMenu(s.workspace, position, formatMenuOpen, loadText)) {
+            HMENU popup = CreatePopupMenu();
+            AppendMenuA(popup, MF_STRING, kCmdRemoveFormatFromList, menu->removeText.c_str());
+            AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+            AppendMenuA(popup, MF_STRING, kCmdCreateFormatFromList, menu->createText.c_str());
+            if (s.formatsLocked) {
+                EnableMenuItem(popup, kCmdRemoveFormatFromList, MF_BYCOMMAND | MF_GRAYED);
+                EnableMenuItem(popup, kCmdCreateFormatFromList, MF_BYCOMMAND | MF_GRAYED);
+            }
+            menuTarget = menu->target;
+            POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            ClientToScreen(w, &p);
+            formatMenuOpen = true;
+            TrackPopupMenu(popup, TPM_RIGHTBUTTON, p.x, p.y, 0, s.frame, nullptr);
+            formatMenuOpen = false;
+            DestroyMenu(popup);
+        }
+        return 0;
+    }
+    return DefSubclassProc(w, m, wp, lp);
+}
+
+}  // namespace
+
+int formatMenuTarget() { return menuTarget; }
+
+void subclassFormatList() {
+    if (ui.formatList) SetWindowSubclass(ui.formatList, formatListSubclass, 2, 0);
+}
 
 void refreshToolStatus() {
     Shell& s = shell();

@@ -22,6 +22,8 @@ void showFormatLabel();
 // The texture-grid toolbar button's checked look.
 void setTextureButtonChecked(bool on);
 void subclassFormatList();
+// The record the image-format list's context menu was opened on (-1: none).
+int formatMenuTarget();
 void refreshToolStatus();
 void destroyControls();
 

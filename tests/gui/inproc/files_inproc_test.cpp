@@ -384,3 +384,42 @@ TEST_F(Files, NewImageFormatRefusesASizeOutsideItsLimits) {
 
 }  // namespace
 }  // namespace easelry::inproc
+
+namespace easelry::inproc {
+namespace {
+
+void CALLBACK closeMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    EndMenu();
+}
+
+// Opens the format list's context menu on position `item` and closes it again.
+void openListMenu(int item) {
+    HWND list = GetDlgItem(shell().frame, 1124);
+    RECT r{};
+    SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r));
+    SetTimer(nullptr, 0, 200, closeMenu);
+    SendMessageA(list, WM_RBUTTONUP, 0, MAKELPARAM(r.left + 10, r.top + 10));
+}
+
+TEST_F(Files, FormatListMenuRemovesAndCreatesFormats) {
+    std::string path = folder + "\\menu.ico";
+    writeTwoSizeIcon(path);  // 16 x 16 and 32 x 32, 16 colours
+    ASSERT_TRUE(start("\"" + path + "\""));
+    openListMenu(0);
+    {
+        ModalAnswerer answer(IDYES);
+        SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1134, 0), 0);
+        ASSERT_EQ(answer.texts.size(), 1u);
+        EXPECT_EQ(answer.texts[0], "Do you want to remove the 16x16, 16 color image format from the current icon?");
+    }
+    ASSERT_EQ(shell().workspace.formats.size(), 1u);
+    EXPECT_EQ(shell().workspace.formats[0].width, 32);
+    openListMenu(0);
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1135, 0), 0);
+    EXPECT_EQ(shell().workspace.formats.size(), 2u) << "the suggested format, made from the target";
+    EXPECT_EQ(SendMessageA(GetDlgItem(shell().frame, 1124), LB_GETCOUNT, 0, 0), 2);
+}
+
+}  // namespace
+}  // namespace easelry::inproc
