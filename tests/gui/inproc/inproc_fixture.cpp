@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/settings.h"
 #include "app/win32/shell.h"
 #include "app/win32/startup.h"
 
@@ -115,6 +116,13 @@ void InProcessTest::close() {
     quitSeen = false;
     PostMessageA(s.frame, WM_CLOSE, 0, 0);
     pumpUntil([] { return quitSeen && shell().frame == nullptr; }, 5000);
+}
+
+void InProcessTest::storeFirstFormat(int32_t width, int32_t height, int32_t colorFormat) {
+    FormatOrder order{};
+    order[0] = {width, height, colorFormat};
+    auto bytes = encodeFormatOrder(order);
+    settings.writeBinary("Persistent", "New Format Order", bytes.data(), bytes.size());
 }
 
 void InProcessTest::TearDown() {

@@ -58,6 +58,9 @@ protected:
     bool start(const std::string& commandLine = "");
     // Closes the frame through the close path and waits for the end.
     void close();
+    // Stores a preferred-format list of one entry, so that the new icon
+    // made at start-up has that format.
+    void storeFirstFormat(int32_t width, int32_t height, int32_t colorFormat);
     gui::RegistryKey settings;
     bool started = false;
 };

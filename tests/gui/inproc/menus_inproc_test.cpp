@@ -125,10 +125,7 @@ namespace easelry::inproc {
 namespace {
 
 TEST_F(Menus, TextureGridTogglesOnlyForWindowsXpImages) {
-    FormatOrder order{};
-    order[0] = {32, 32, WindowsXP};
-    auto bytes = encodeFormatOrder(order);
-    settings.writeBinary("Persistent", "New Format Order", bytes.data(), bytes.size());
+    storeFirstFormat(32, 32, WindowsXP);
     ASSERT_TRUE(start());
     ASSERT_EQ(shell().workspace.current()->colorFormat, WindowsXP);
     bool before = shell().settings.textureGrid;
@@ -148,10 +145,7 @@ namespace easelry::inproc {
 namespace {
 
 TEST_F(Menus, EditModesByKeyAndNextMode) {
-    FormatOrder order{};
-    order[0] = {32, 32, WindowsXP};
-    auto bytes = encodeFormatOrder(order);
-    settings.writeBinary("Persistent", "New Format Order", bytes.data(), bytes.size());
+    storeFirstFormat(32, 32, WindowsXP);
     ASSERT_TRUE(start());
     HWND selector = FindWindowExA(GetDlgItem(shell().frame, 100), nullptr, "ComboBox", nullptr);
     ASSERT_NE(selector, nullptr);

@@ -120,10 +120,7 @@ TEST_F(Palettes, AlertDialogSilencedByItsCheckBox) {
 }
 
 TEST_F(Palettes, OpenPaletteDoesNothingForA16ColorImage) {
-    FormatOrder order{};
-    order[0] = {32, 32, Color16};
-    auto bytes = encodeFormatOrder(order);
-    settings.writeBinary("Persistent", "New Format Order", bytes.data(), bytes.size());
+    storeFirstFormat(32, 32, Color16);
     ASSERT_TRUE(start());
     int dialogs = 0;
     {
