@@ -20,6 +20,8 @@
 #include "app/win32/frame.h"
 #include "app/win32/messages.h"
 #include "app/win32/palette_commands.h"
+#include "app/win32/preferences_dialog.h"
+#include "palette/win32/palette_window.h"
 #include "app/win32/preview_window.h"
 #include "app/win32/session.h"
 #include "editor/pixel_access.h"
@@ -70,6 +72,7 @@ bool isCommandAvailable(int command) {
         case 1121:
             return true;
         case 1123: return true;
+        case 1025: case 1026: case 1060: case 1064: case 1073: return true;
         default:
             return command >= 1076 && command <= 1090;
     }
@@ -261,6 +264,10 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         case 1029: updateLinkCommand(false); break;
         case 1030: updateLinkCommand(true); break;
         case 1031: PostMessageA(window, WM_CLOSE, 0, 0); break;
+        case 1025: iconPropertiesCommand(); break;
+        case 1026: showPreferences(window); break;
+        case 1060: chooseBackgroundColorCommand(window); break;
+        case 1064: case 1073: togglePaletteWindow(); break;
         case 1035: case 1036: case 1037: case 1038: openRecentFile(command - 1034); break;
         case 1041: undoCommand(false); break;
         case 1042: undoCommand(true); break;

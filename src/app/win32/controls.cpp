@@ -18,6 +18,7 @@
 #include "app/win32/session.h"
 #include "app/win32/shell.h"
 #include "app/win32/thumbnails.h"
+#include "palette/win32/palette_window.h"
 #include "resources/resource.h"
 
 #ifndef IDB_TOOLBAR
@@ -450,6 +451,7 @@ void showFormatLabel() {
         SetWindowTextA(ui.formatLabel, text ? loadText(text).c_str() : "");
         ShowWindow(ui.formatLabel, xp ? SW_HIDE : SW_SHOW);
     }
+    layoutPaletteWindow();
 }
 
 void refreshFormatListBox() {
@@ -607,7 +609,10 @@ bool onNotify(NMHDR* n, LRESULT& result) {
 // The palette, preview, Paint Modifiers and text windows are built by their
 // own parts of the editor; the frame keeps their places in "State" meanwhile,
 // so that a layout placed once is the saved layout of the next run.
-void createToolWindowsAtSavedPositions() { createPreviewWindow(); }
+void createToolWindowsAtSavedPositions() {
+    createPaletteWindow();
+    createPreviewWindow();
+}
 
 void createToolWindowsBesideFrame() {
     Shell& s = shell();
@@ -623,11 +628,18 @@ void createToolWindowsBesideFrame() {
     st.previewTop = p.preview.y;
     st.textLeft = p.text.x;
     st.textTop = p.text.y;
+    createPaletteWindow();
     createPreviewWindow();
 }
 void createPaintModifiersWindow() {}
-void showToolWindows() { showPreviewWindow(); }
-void destroyToolWindows() { destroyPreviewWindow(); }
+void showToolWindows() {
+    showPaletteWindow();
+    showPreviewWindow();
+}
+void destroyToolWindows() {
+    destroyPaletteWindow();
+    destroyPreviewWindow();
+}
 
 void measureInterfaceTexts() {
     Shell& s = shell();

@@ -229,3 +229,10 @@ void newImageFormatCommand() {
 }
 
 }  // namespace easelry
+
+namespace easelry {
+
+bool addImageFormatDialog(HWND, const std::vector<FormatKey>&, FormatKey&) { return false; }
+void iconPropertiesCommand() {}
+
+}  // namespace easelry

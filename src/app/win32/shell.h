@@ -12,8 +12,11 @@
 #include "app/settings.h"
 #include "app/settings_store.h"
 #include "app/tool_selection.h"
+#include "palette/color_editor.h"
+#include "palette/display_order.h"
 #include "palette/ink.h"
 #include "palette/palette.h"
+#include "palette/palette_window_model.h"
 #include "workspace/workspace.h"
 
 namespace easelry {
@@ -131,6 +134,9 @@ struct Shell {
     Workspace workspace;
     PaletteState palette;
     InkState inks;
+    DisplayOrder displayOrder;           // the palette window's order of the entries
+    PaletteWindowState paletteWindowState;
+    ColorEditor colorEditor;
 
     // Working buffers of the editing and selection code.
     std::vector<uint8_t> workBuffer1, workBuffer2;

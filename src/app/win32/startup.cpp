@@ -22,6 +22,7 @@
 #include "app/win32/session.h"
 #include "app/win32/shell.h"
 #include "app/win32/system_library.h"
+#include "palette/win32/palette_window.h"
 
 namespace easelry {
 
@@ -252,7 +253,7 @@ bool registerWindowClasses() {
     if (!RegisterClassExA(&capture)) return false;
 
     struct ToolClass { const char* name; UINT style; WNDPROC proc; };
-    const ToolClass tools[] = {{"PXWPAlette", CS_DBLCLKS, placeholderWindowProc},
+    const ToolClass tools[] = {{"PXWPAlette", CS_DBLCLKS, PXWPaletteWndProc},
                                {"PXWPreview", 0, previewWindowProc},
                                {"PXWText", 0, placeholderWindowProc}};
     for (const ToolClass& t : tools) {
