@@ -1,6 +1,7 @@
 #include "inproc_fixture.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/settings.h"
 #include "app/win32/shell.h"
@@ -136,6 +137,21 @@ void InProcessTest::TearDown() {
     resetShell();
     settings.removeTree();
     SetEnvironmentVariableA("EASELRY_SETTINGS_KEY", nullptr);
+}
+
+std::string InProcessTest::screenshot(const std::string& suffix) {
+    const std::string folder = gui::artifactsFolder();
+    if (folder.empty() || !gui::makeFolders(folder)) return {};
+    pumpPending();
+    gui::RgbImage image;
+    gui::captureScreenSettled(image);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    if (!suffix.empty()) name += "-" + suffix;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
+    const std::string path = folder + "\\" + name + ".png";
+    return gui::savePng(path, image) ? path : std::string();
 }
 
 }  // namespace easelry::inproc

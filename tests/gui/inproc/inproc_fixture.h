@@ -61,6 +61,10 @@ protected:
     // Stores a preferred-format list of one entry, so that the new icon
     // made at start-up has that format.
     void storeFirstFormat(int32_t width, int32_t height, int32_t colorFormat);
+    // Saves a picture of the whole screen, once the windows have finished
+    // drawing, as <EASELRY_ARTIFACTS>\<suite>.<test>-<suffix>.png; returns
+    // the path, empty when no folder is set or it could not be written.
+    std::string screenshot(const std::string& suffix = {});
     gui::RegistryKey settings;
     bool started = false;
 };
