@@ -47,18 +47,20 @@ ModalAnswerer::~ModalAnswerer() {
     activeAnswerer = nullptr;
 }
 
+namespace {
+DialogDriver* activeDriver = nullptr;
+}
+
 void CALLBACK ModalAnswerer::onTimer(HWND, UINT, UINT_PTR, DWORD) {
     if (!activeAnswerer) return;
+    if (activeDriver) DialogDriver::onTimer(nullptr, 0, 0, 0);
     DWORD pid = GetCurrentProcessId();
     for (HWND box : gui::topLevelWindows(pid, "#32770")) {
         if (!IsWindowVisible(box)) continue;
+        if (activeDriver && activeDriver->took(box)) continue;
         activeAnswerer->texts.push_back(gui::messageBoxText(box));
         PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(activeAnswerer->button_), 0);
     }
-}
-
-namespace {
-DialogDriver* activeDriver = nullptr;
 }
 
 DialogDriver::DialogDriver(std::function<bool(HWND)> answer) : answer_(std::move(answer)) {
@@ -69,6 +71,10 @@ DialogDriver::DialogDriver(std::function<bool(HWND)> answer) : answer_(std::move
 DialogDriver::~DialogDriver() {
     KillTimer(nullptr, timer_);
     activeDriver = nullptr;
+}
+
+bool DialogDriver::took(HWND dialog) const {
+    return std::find(seen_.begin(), seen_.end(), dialog) != seen_.end();
 }
 
 void CALLBACK DialogDriver::onTimer(HWND, UINT, UINT_PTR, DWORD) {

@@ -19,7 +19,8 @@ bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 void pumpPending();
 
 // Answers modal boxes of this thread from a timer: each box found is
-// recorded with its text and dismissed with `button`.
+// recorded with its text and dismissed with `button`. A DialogDriver alive
+// at the same time sees every dialog first; what it takes is left to it.
 class ModalAnswerer {
 public:
     explicit ModalAnswerer(int button);
@@ -41,7 +42,9 @@ public:
     int handled = 0;
 
 private:
+    friend class ModalAnswerer;
     static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD);
+    bool took(HWND dialog) const;
     std::function<bool(HWND)> answer_;
     std::vector<HWND> seen_;
     UINT_PTR timer_;
