@@ -327,6 +327,12 @@ uint64_t formatBytes(const ImageFormat& rec) {
     return dibLayout(rec.width, rec.height, rec.colorFormat).dibSize;
 }
 
+int32_t iconPropertiesLeft(int32_t screenWidth, int32_t dialogWidth) {
+    const int64_t centred = (int64_t(screenWidth) - std::max<int64_t>(dialogWidth, 0)) / 2;
+    if (centred <= 0) return 0;
+    return int32_t((centred + 4) / 8 * 8);
+}
+
 IconPropertiesTexts iconPropertiesTexts(const Workspace& ws, const std::string& displayName,
                                         const std::string& thousandsSeparator,
                                         const StringLookup& lookup) {

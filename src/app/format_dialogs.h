@@ -200,6 +200,10 @@ int32_t colorsUsed(const ImageFormat& rec);
 // Size of a format's packed image in bytes.
 uint64_t formatBytes(const ImageFormat& rec);
 
+// Left edge of Icon Properties: centred on a screen `screenWidth` wide,
+// rounded to the nearest multiple of 8, and never left of the screen.
+int32_t iconPropertiesLeft(int32_t screenWidth, int32_t dialogWidth);
+
 // Texts of page 908 for the current image.
 struct IconPropertiesTexts {
     std::string name;        // 811

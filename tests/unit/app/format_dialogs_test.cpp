@@ -388,3 +388,24 @@ TEST(FormatDialogProperties, ColoursUsed) {
 
 }  // namespace
 }  // namespace easelry
+
+namespace easelry {
+namespace {
+
+TEST(FormatDialogProperties, LeftEdgeIsCentredOnAMultipleOfEight) {
+    const struct {
+        int32_t screen, dialog, left;
+    } cases[] = {
+        {1024, 400, 312},  // already a multiple of 8
+        {1024, 390, 320},  // 317 rounds up
+        {1024, 398, 312},  // 313 rounds down
+        {300, 400, 0},     // wider than the screen stays on it
+        {0, 0, 0},
+        {INT32_MAX, -5, 1073741824},  // absurd metrics do not overflow
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(iconPropertiesLeft(c.screen, c.dialog), c.left) << c.screen << " " << c.dialog;
+}
+
+}  // namespace
+}  // namespace easelry
