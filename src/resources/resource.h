@@ -48,6 +48,11 @@
                               // Flip Horizontal, Flip Vertical, Rotate
 #define IDB_FORMATS 104       // 2 images 18 x 16: New, Remove Image Format
 #define IDB_PALETTE_MENU 105  // 1 image 12 x 12
+#define IDB_PALETTE_SCREEN 108       // 2 images 13 x 13: Screen, Inverse
+#define IDB_PALETTE_SCREEN_SMALL 109 // 2 images 9 x 9: Screen, Inverse
+#define IDB_BLEND_ENDS 110           // 2 images 15 x 15: left end, right end
+// The palette window's transparency cue, without a key colour:
+#define IDB_PALETTE_CHECKER 111      // 9 x 9, 3-pixel squares, grey at the top left
 // The flyouts' pictures, monochrome, black on white, without a key colour:
 #define IDB_BRUSH_SHAPES 106  // 60 x 30: brush shapes 0-3 over 4-7, 15 x 15 cells
 #define IDB_ERASER_SIZES 107  // 60 x 30: sizes 1-4 in 15 x 15 cells at y 8
