@@ -8,8 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/notice.h"
+#include "editor/pixel_access.h"
 #include "palette/display_order.h"
 #include "palette/ink.h"
 #include "palette/palette.h"
@@ -206,6 +208,19 @@ PaletteMouseReply paletteButtonUp(PaletteWindowState& st, const PaletteEnv& env,
                                   int32_t y);
 PaletteMouseReply paletteDoubleClick(PaletteWindowState& st, const PaletteEnv& env, PaletteButton button,
                                      int32_t x, int32_t y);
+
+// The capture went elsewhere (another window took it, a dialog opened)
+// while a button was down: the press or drag is abandoned, nothing is
+// picked or dropped.
+void paletteCaptureLost(PaletteWindowState& st);
+
+// The pixels of `image` that the Color Locator finds for a reply with
+// `locate` set: the same palette index and Screen or Inverse flag on
+// indexed images, the same colour or Screen/Inverse pixel on True Color
+// images, and on Windows XP images the colour part in modes 1 and 3, the
+// alpha in modes 2 and 4 and the whole value in mode 0 (fully transparent
+// pixels counting as one).
+std::vector<CellPos> paletteLocateCells(const ImageFormat& image, int32_t xpEditMode, const PaletteMouseReply& r);
 
 // Whether a drop on entry `entry` of `rec` first asks with the
 // colour-in-use alert (indexed images with pixels of that entry, alert not

@@ -605,3 +605,79 @@ TEST(PaletteWindowMenu, ButtonClickThatClosedTheMenuDoesNotReopenIt) {
 
 }  // namespace
 }  // namespace easelry
+
+namespace easelry {
+namespace {
+
+// --- Color Locator hand-off and a lost capture -------------------------
+
+struct LocateCase {
+    const char* name;
+    int32_t format, mode;
+    uint32_t value;
+    bool screen, inverse;
+    std::vector<CellPos> found;
+};
+
+TEST(PaletteWindowLocate, FindsThePixelsACellStandsFor) {
+    // Three pixels per image: two of one kind and one that differs in the
+    // part the mode compares (or, for indexed images, only in its mask).
+    const LocateCase cases[] = {
+        {"256 entry", Color256, 0, 5, false, false, {{0, 0}, {1, 0}}},
+        {"256 screen", Color256, 0, 5, true, false, {{2, 0}}},
+        {"true colour", TrueColor, 0, rgb(1, 2, 3), false, false, {{0, 0}, {1, 0}}},
+        {"xp colour part", WindowsXP, 1, rgb(1, 2, 3), false, false, {{0, 0}, {1, 0}, {2, 0}}},
+        {"xp alpha", WindowsXP, 2, 0x80000000u, false, false, {{1, 0}}},
+        {"xp whole value", WindowsXP, 0, rgb(1, 2, 3) | 0xFF000000u, false, false, {{0, 0}}},
+        {"xp transparent", WindowsXP, 0, 0, true, false, {{2, 0}}},
+    };
+    for (const LocateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_ws::Env e;
+        e.add(3, 1, c.format);
+        ImageFormat& rec = *e.ws.current();
+        if (c.format == Color256) {
+            ASSERT_TRUE(writePixel(rec, 0, 0, 5, false));
+            ASSERT_TRUE(writePixel(rec, 1, 0, 5, false));
+            ASSERT_TRUE(writePixel(rec, 2, 0, 5, true));
+        } else if (c.format == TrueColor) {
+            ASSERT_TRUE(writePixel(rec, 0, 0, rgb(1, 2, 3), false));
+            ASSERT_TRUE(writePixel(rec, 1, 0, rgb(1, 2, 3), false));
+            ASSERT_TRUE(writePixel(rec, 2, 0, rgb(1, 2, 3), true));
+        } else {
+            ASSERT_TRUE(writePixel(rec, 0, 0, rgb(1, 2, 3) | 0xFF000000u, false));
+            ASSERT_TRUE(writePixel(rec, 1, 0, rgb(1, 2, 3) | 0x80000000u, false));
+            ASSERT_TRUE(writePixel(rec, 2, 0, rgb(1, 2, 3), true));
+        }
+        PaletteMouseReply r;
+        r.locate = true;
+        r.locateValue = c.value;
+        r.locateScreen = c.screen;
+        r.locateInverse = c.inverse;
+        EXPECT_EQ(paletteLocateCells(rec, c.mode, r), c.found);
+        r.locate = false;
+        EXPECT_TRUE(paletteLocateCells(rec, c.mode, r).empty());
+    }
+}
+
+TEST(PaletteWindowMouse, LostCaptureAbandonsTheDrag) {
+    PaletteWindowState st;
+    PaletteState palette;
+    DisplayOrder order;
+    InkState inks;
+    const PaletteLayout layout = paletteLayout(Color256, 0, kMetrics);
+    PaletteEnv env{&layout, &palette, &order, &inks};
+    ASSERT_FALSE(paletteButtonDown(st, env, PaletteButton::Left, 43, 335).ignored);
+    ASSERT_TRUE(paletteMouseMoveDown(st, env, 43, 330).dragStarted);
+    paletteCaptureLost(st);
+    EXPECT_EQ(st.paletteMouseState, 0);
+    EXPECT_FALSE(st.captured);
+    const PaletteMouseReply up = paletteButtonUp(st, env, PaletteButton::Left, 15, 1);
+    EXPECT_FALSE(up.drop);
+    EXPECT_FALSE(up.releaseCapture);
+    // The next press starts afresh.
+    EXPECT_TRUE(paletteButtonDown(st, env, PaletteButton::Left, 15, 1).capture);
+}
+
+}  // namespace
+}  // namespace easelry
