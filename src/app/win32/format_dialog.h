@@ -1,5 +1,6 @@
 #pragma once
-// New Image Format (903) and the command that adds the chosen format.
+// The image-format dialogs: New Image Format (903), New Resource (911),
+// Add Image Format (904) and Icon Properties (907 with its page 908).
 #include <windows.h>
 
 #include <vector>
