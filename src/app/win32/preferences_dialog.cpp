@@ -89,6 +89,28 @@ std::optional<uint32_t> shownColor(HWND dialog) {
     return c;
 }
 
+// Some colour dialogs (Wine's, in its short form) put the help button over
+// Cancel; the three buttons then share the row they stand in.
+void unstackColorButtons(HWND dialog) {
+    HWND ok = GetDlgItem(dialog, IDOK), cancel = GetDlgItem(dialog, IDCANCEL);
+    HWND help = GetDlgItem(dialog, kColorHelpButton);
+    if (!ok || !cancel || !help) return;
+    RECT r[3], overlap;
+    HWND buttons[3] = {ok, cancel, help};
+    for (int k = 0; k < 3; ++k) {
+        GetWindowRect(buttons[k], &r[k]);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r[k]), 2);
+    }
+    if (!IntersectRect(&overlap, &r[1], &r[2])) return;
+    const int gap = std::max<int>(4, r[1].left - r[0].right);
+    const int left = r[0].left, right = std::max(r[1].right, r[2].right);
+    const int width = (right - left - 2 * gap) / 3;
+    if (width <= 0) return;
+    for (int k = 0; k < 3; ++k)
+        SetWindowPos(buttons[k], nullptr, left + k * (width + gap), r[k].top, width, r[k].bottom - r[k].top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 UINT_PTR CALLBACK colorHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         const auto* cc = reinterpret_cast<const CHOOSECOLORA*>(lParam);
@@ -96,6 +118,7 @@ UINT_PTR CALLBACK colorHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         SetPropA(dialog, kChoiceProp, choice);
         SetWindowTextA(dialog, loadText(choice->titleId).c_str());
         SetDlgItemTextA(dialog, kColorHelpButton, loadText(kApplyText).c_str());
+        unstackColorButtons(dialog);
         return TRUE;
     }
     if (message == WM_DESTROY) {

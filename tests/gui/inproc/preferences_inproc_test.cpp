@@ -221,18 +221,21 @@ TEST_F(Preferences, BackgroundColorCommandKeepsOkAndUndoesCancel) {
         uint32_t after;
     };
     for (const Case& c : {Case{IDCANCEL, old}, Case{IDOK, rgb(200, 100, 0)}}) {
+        HWND taken = nullptr;  // the screenshot may offer it again
         DialogDriver driver([&](HWND d) {
-            if (!isColorDialog(d)) return false;
+            if (!isColorDialog(d) || d == taken) return d == taken;
+            taken = d;
             // Apply one colour, then leave with another shown.
             setShownColor(d, 1, 2, 3);
             SendMessageA(d, WM_COMMAND, MAKEWPARAM(1038, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, 1038)));
             EXPECT_EQ(s.settings.state.backgroundColor, rgb(1, 2, 3));
+            if (c.button == IDOK) screenshot("full");
             setShownColor(d, 200, 100, 0);
             press(d, c.button);
             return true;
         });
         SendMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1060, 0), 0);
-        EXPECT_EQ(driver.handled, 1);
+        EXPECT_NE(taken, nullptr);
         EXPECT_EQ(s.settings.state.backgroundColor, c.after);
         EXPECT_EQ(s.inks.screenDisplayColor, c.after);
     }
