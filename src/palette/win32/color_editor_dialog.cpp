@@ -3,8 +3,11 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
+#include "app/state_block.h"
+#include "app/win32/alerts.h"
 #include "app/win32/messages.h"
 #include "app/win32/session.h"
 #include "app/win32/shell.h"
@@ -225,6 +228,25 @@ void pickAt(HWND dlg, int control, POINT p) {
     fillEdits(dlg, 0);
 }
 
+// The notices of opening or stepping onto `entry`: the colour-in-use note
+// gets the entry's pixel count; the others are shown as usual.
+void showEntryNotices(HWND owner, const Notices& notices, const ImageFormat& rec, int32_t entry) {
+    Notices rest;
+    for (const Notice& n : notices) {
+        if (n.stringId != kStringColorInUse) {
+            rest.push_back(n);
+            continue;
+        }
+        showNotices(owner, rest);
+        rest.clear();
+        const std::string format = loadText(kStringColorInUse);
+        std::vector<char> text(format.size() + 32);
+        std::snprintf(text.data(), text.size(), format.c_str(), int(countColorUse(rec, entry)));
+        showAlert(owner, text.data(), kAlertEditUsedColor, false, MB_ICONASTERISK);
+    }
+    showNotices(owner, rest);
+}
+
 void applyColour(HWND dlg) {
     Shell& s = shell();
     ImageFormat* rec = s.workspace.current();
@@ -243,8 +265,9 @@ void step(HWND dlg, EditStep direction) {
     const ImageFormat* rec = s.workspace.current();
     if (!rec) return;
     Notices notices;
+    const int32_t next = (s.colorEditor.editedIndex + int32_t(direction) + 256) % 256;
     const bool moved = stepColorEditor(s.colorEditor, *rec, s.palette, s.inks, direction, notices);
-    showNotices(dlg, notices);
+    showEntryNotices(dlg, notices, *rec, next);
     if (!moved) return;
     fillEdits(dlg, 0);
     if (HWND refer = GetDlgItem(dlg, kCtlReferSwatch)) InvalidateRect(refer, nullptr, FALSE);
@@ -365,8 +388,9 @@ void openColorEditorDialog(InkWhich which) {
     const ImageFormat* rec = s.workspace.current();
     if (!rec || s.colorEditor.open || editorState.window) return;
     Notices notices;
+    const int32_t entry = (which == InkWhich::A ? s.inks.colorA : s.inks.colorB).paletteIndex;
     const bool opened = openColorEditor(s.colorEditor, *rec, s.palette, s.inks, which, notices);
-    showNotices(s.frame, notices);
+    showEntryNotices(s.frame, notices, *rec, entry);
     if (!opened) return;
     runDialog(kColorEditorDialog, s.frame, editorProc, 0);
     closeColorEditor(s.colorEditor);

@@ -4,10 +4,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
+#include "app/state_block.h"
 #include "app/win32/shell.h"
+#include "resources/resource.h"
 #include "inproc_fixture.h"
 #include "palette/palette_ops.h"
 #include "palette/win32/color_editor_dialog.h"
@@ -52,10 +55,11 @@ protected:
     }
     // Opens the editor on Color A and runs `drive` on it; closes it with
     // its Close button afterwards. Returns whether the editor appeared.
-    bool runEditor(const std::function<void(HWND)>& drive) {
+    // `other` gets the other dialogs that appear meanwhile.
+    bool runEditor(const std::function<void(HWND)>& drive, const std::function<bool(HWND)>& other = {}) {
         bool seen = false;
         DialogDriver driver([&](HWND d) {
-            if (d != colorEditorWindow()) return false;
+            if (d != colorEditorWindow()) return other ? other(d) : false;
             if (seen) return true;  // called again from a message loop inside `drive`
             seen = true;
             drive(d);
@@ -185,7 +189,7 @@ TEST_F(ColorEditor, HslSwitchShowsTheOtherEditsAndTheyDriveTheColour) {
     startOn(9);
     bool hslShown = false, rgbHidden = false, rgbBack = false;
     int hueLow = -1, hueHigh = -1;
-    std::string red, green, blue, clamped;
+    std::string red, green, blue, clamped, spunGreen;
     ASSERT_TRUE(runEditor([&](HWND d) {
         press(d, kCtlModelHsl);
         hslShown = IsWindowVisible(GetDlgItem(d, 703)) && IsWindowVisible(GetDlgItem(d, 1075)) &&
@@ -204,6 +208,13 @@ TEST_F(ColorEditor, HslSwitchShowsTheOtherEditsAndTheyDriveTheColour) {
         clamped = editText(d, 703);
         press(d, kCtlModelRgb);
         rgbBack = IsWindowVisible(GetDlgItem(d, 706)) && !IsWindowVisible(GetDlgItem(d, 703));
+        // The up arrow of the Green spin: 0 becomes 1.
+        HWND spin = GetDlgItem(d, 1073);
+        RECT r;
+        GetClientRect(spin, &r);
+        SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, 2));
+        SendMessageA(spin, WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, 2));
+        spunGreen = editText(d, 707);
     }));
     EXPECT_TRUE(hslShown);
     EXPECT_TRUE(rgbHidden);
@@ -212,6 +223,37 @@ TEST_F(ColorEditor, HslSwitchShowsTheOtherEditsAndTheyDriveTheColour) {
     EXPECT_EQ(red + "," + green + "," + blue, "255,0,0");
     EXPECT_EQ(clamped, "239");
     EXPECT_TRUE(rgbBack);
+    EXPECT_EQ(spunGreen, "1");
+    EXPECT_EQ(shell().colorEditor.green, 1);
+}
+
+TEST_F(ColorEditor, SteppingOntoAColourInUseShowsTheNoteOwnedByTheEditor) {
+    startOn(9);
+    Shell& s = shell();
+    // Four opaque pixels of entry 10 (the rest opaque entry 0).
+    ImageFormat& rec = *s.workspace.current();
+    std::fill(rec.andBits(), rec.andBits() + 4 * 32, uint8_t(0));
+    std::fill(rec.xorBits(), rec.xorBits() + 4, uint8_t(10));
+    s.inks.alertFlags &= ~kAlertEditUsedColor;
+    HWND editor = nullptr, alertOwner = nullptr;
+    std::string note;
+    ASSERT_TRUE(runEditor(
+        [&](HWND d) {
+            editor = d;
+            press(d, kCtlEditNext);
+        },
+        [&](HWND d) {
+            HWND text = GetDlgItem(d, IDC_ALERT_TEXT);
+            if (!text) return false;
+            note = gui::windowText(text);
+            alertOwner = GetWindow(d, GW_OWNER);
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return true;
+        }));
+    EXPECT_EQ(note, "NOTE: The color about to be edited is currently used by 4 pixels.  Any changes made to this "
+                    "color will also change the color of these pixels.");
+    EXPECT_EQ(alertOwner, editor);
+    EXPECT_EQ(s.colorEditor.editedIndex, 10);
 }
 
 TEST_F(ColorEditor, SpectrumAndLuminosityBarAreDrawnAndPicked) {
