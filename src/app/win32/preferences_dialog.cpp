@@ -422,7 +422,7 @@ INT_PTR CALLBACK transparencyPageProc(HWND page, UINT message, WPARAM wParam, LP
                 }
                 return TRUE;
             }
-            if (code == STN_CLICKED || code == STN_DBLCLK) {
+            if (code == STN_CLICKED) {
                 const HWND owner = dialogOwnerOf(page);
                 if (id == prefs_dlg::kBackgroundSwatch) {
                     ColorChoice c{kTitleBackground, st.backgroundColor, applyBackgroundFromPage};
@@ -539,14 +539,15 @@ INT_PTR CALLBACK preferencesProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             d->dialog = dialog;
             d->tab = GetDlgItem(dialog, kTabControl);
             centreOnScreen(dialog);
+            // Without tabs OK keeps the page stored.
+            d->current = preferencePage(shell().settings.state.preferenceBits);
             if (d->tab && !insertTabs(d->tab)) {
                 DestroyWindow(d->tab);
                 d->tab = nullptr;
             }
             if (d->tab) {
-                const int page = preferencePage(shell().settings.state.preferenceBits);
-                SendMessageA(d->tab, TCM_SETCURSEL, WPARAM(page), 0);
-                showPage(*d, page);
+                SendMessageA(d->tab, TCM_SETCURSEL, WPARAM(d->current), 0);
+                showPage(*d, d->current);
             }
             return TRUE;
         }

@@ -289,6 +289,67 @@ TEST_F(Preferences, FormatOrderEditsAreStoredOnOkWithTheHiddenEntriesKept) {
     EXPECT_EQ(s.settings.newFormatOrder, expected);
 }
 
+TEST_F(Preferences, AddListsTheNewFormatAfterTheSelectedOne) {
+    ASSERT_TRUE(start());
+    Shell& s = shell();
+    FormatOrder order{};
+    order[0] = {32, 32, Color16};
+    order[1] = {16, 16, Color16};
+    s.workspace.newFormatOrder = order;
+    HWND prefs = nullptr, page = nullptr;
+    std::unique_ptr<WhenGone> afterwards;
+    std::vector<std::string> listed;
+    EXPECT_TRUE(run(
+        PageImageFormats,
+        [&](HWND d) {
+            prefs = d;
+            page = pageWith(d, 870);
+            HWND list = GetDlgItem(page, 870);
+            SendMessageA(list, LB_SETCURSEL, 0, 0);
+            SendMessageA(page, WM_COMMAND, MAKEWPARAM(870, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+            PostMessageA(page, WM_COMMAND, MAKEWPARAM(873, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, 873)));
+            return 0;
+        },
+        [&](HWND d) {
+            if (!GetDlgItem(d, 1055) || !GetDlgItem(d, 1063)) return false;
+            SetDlgItemTextA(d, 1055, "64");
+            SetDlgItemTextA(d, 1057, "64");
+            SendMessageA(GetDlgItem(d, 1060), BM_CLICK, 0, 0);
+            press(d, IDOK);
+            afterwards = std::make_unique<WhenGone>(d, [&] {
+                listed = listTexts(GetDlgItem(page, 870));
+                EXPECT_EQ(SendDlgItemMessageA(page, 870, LB_GETCURSEL, 0, 0), 1);
+                press(prefs, IDOK);
+            });
+            return true;
+        }));
+    EXPECT_EQ(listed, (std::vector<std::string>{"32 x 32 - 16 colors", "64 x 64 - 16 colors", "16 x 16 - 16 colors"}));
+    EXPECT_EQ(s.workspace.newFormatOrder[1], (FormatOrderEntry{64, 64, Color16}));
+    EXPECT_EQ(s.workspace.newFormatOrder[2], (FormatOrderEntry{16, 16, Color16}));
+}
+
+TEST_F(Preferences, AddIsGreyWhenTheOrderIsFullCountingEntriesNotListed) {
+    ASSERT_TRUE(start());
+    Shell& s = shell();
+    s.display.colorLimit = Color256;
+    FormatOrder order{};
+    for (int k = 0; k < kFormatOrderEntries; ++k) order[size_t(k)] = {8 + k, 8 + k, Color16};
+    order[5].colorFormat = TrueColor;  // kept, but not listed
+    s.workspace.newFormatOrder = order;
+    run(PageImageFormats, [&](HWND d) {
+        HWND page = pageWith(d, 870);
+        EXPECT_EQ(SendDlgItemMessageA(page, 870, LB_GETCOUNT, 0, 0), kFormatOrderEntries - 1);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 873)));
+        // Removing one makes room.
+        SendDlgItemMessageA(page, 870, LB_SETCURSEL, 0, 0);
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(870, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, 870)));
+        click(page, 874);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 873)));
+        return IDCANCEL;
+    });
+    EXPECT_EQ(s.workspace.newFormatOrder, order) << "Cancel drops the edits";
+}
+
 TEST_F(Preferences, LargeAndDarkApplyAtOnceAndCancelTakesThemBack) {
     ASSERT_TRUE(start());
     StateBlock& st = shell().settings.state;
