@@ -294,7 +294,8 @@ TEST_F(ColorEditor, SpectrumAndLuminosityBarAreDrawnAndPicked) {
     EXPECT_EQ(sat, "240");
     EXPECT_NEAR(std::stoi(lum), 120, 2);
     EXPECT_EQ(swatchAfterPick, ref(editorColor(s.colorEditor)));
-    EXPECT_EQ(GetRValue(swatchAfterPick) > 240 && GetGValue(swatchAfterPick) < 10, true);
+    EXPECT_GT(GetRValue(swatchAfterPick), 240);  // a pure red at middle luminosity
+    EXPECT_LT(GetGValue(swatchAfterPick), 10);
 }
 
 TEST_F(ColorEditor, TheLastBlackEntryIsRefusedAndNothingOpens) {
