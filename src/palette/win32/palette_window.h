@@ -6,6 +6,8 @@
 // paints and feeds it messages.
 #include <windows.h>
 
+#include "palette/palette_window_model.h"
+
 namespace easelry {
 
 LRESULT CALLBACK PXWPaletteWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -25,5 +27,7 @@ void layoutPaletteWindow();
 // (each entry keeps its place) and the window is repainted.
 void paletteEntriesChanged();
 void destroyPaletteWindow();
+// The layout the window was last given (for tests).
+PaletteLayout paletteWindowLayout();
 
 }  // namespace easelry
