@@ -351,6 +351,7 @@ TEST_F(Preferences, AddIsGreyWhenTheOrderIsFullCountingEntriesNotListed) {
 }
 
 TEST_F(Preferences, LargeAndDarkApplyAtOnceAndCancelTakesThemBack) {
+    storeFirstFormat(32, 32, WindowsXP);  // a clear image: the canvas shows the texture
     ASSERT_TRUE(start());
     StateBlock& st = shell().settings.state;
     st.textureOptions = 0x101 | 8;  // grid on, Medium, Light
