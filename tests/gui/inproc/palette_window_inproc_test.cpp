@@ -8,6 +8,8 @@
 #include "app/win32/shell.h"
 #include "inproc_fixture.h"
 #include "palette/win32/palette_window.h"
+#include "editor/pixel_access.h"
+#include "resources/resource.h"
 #include "workspace/format_order.h"
 
 namespace easelry::inproc {
@@ -59,6 +61,10 @@ protected:
         EXPECT_EQ(client.right, l.clientWidth);
         EXPECT_EQ(client.bottom, l.clientHeight);
     }
+public:
+    void shot(const std::string& suffix) { screenshot(suffix); }
+
+protected:
     HWND window = nullptr;
 };
 
@@ -195,9 +201,83 @@ TEST_F(PaletteWindow, WindowsXpOpacitySlider) {
     // A pick in mode 0 takes the opacity as its alpha.
     click(window, WM_LBUTTONDOWN, WM_LBUTTONUP, bigCell(30));
     EXPECT_EQ(shell().inks.colorA.inkAlpha, 186);
+    SendMessageA(slider, TBM_SETPOS, TRUE, 40);
+    SendMessageA(window, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
+    screenshot("xp40");
+    // At 0 per cent every cell shows the checker undimmed.
     SendMessageA(slider, TBM_SETPOS, TRUE, 0);
     SendMessageA(window, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
-    screenshot("xp");
+    screenshot("xp0");
+}
+
+TEST_F(PaletteWindow, DropOnAnEntryInUseAsksAndCancelKeepsIt) {
+    startOn(Color256, 169, smallCaption() + 329);
+    ImageFormat& f = *shell().workspace.current();
+    const int target = shell().displayOrder.indexAtPosition[60];
+    ASSERT_TRUE(writePixel(f, 3, 4, uint32_t(target), false));
+    ASSERT_TRUE(writePixel(f, 5, 4, uint32_t(target), false));
+    const ColorValue old = f.tableColor(uint32_t(target));
+    // Black on the left end, so the dragged cell is black.
+    click(window, WM_LBUTTONDOWN, WM_LBUTTONUP, bigCell(0));
+    click(window, WM_LBUTTONDOWN, WM_LBUTTONUP, {10, 320});
+    const POINT drop = bigCell(60);
+    const int rowY = smallCaption() + 314 + 7;
+    auto dragToTarget = [&] {
+        SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at(7, rowY));
+        SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, at(7, rowY - 3));
+        SendMessageA(window, WM_LBUTTONUP, 0, at(drop.x, drop.y));
+    };
+    for (int answer : {IDCANCEL, IDOK}) {
+        std::string text;
+        {
+            DialogDriver driver([&](HWND d) {
+                HWND t = GetDlgItem(d, IDC_ALERT_TEXT);
+                if (!t) return false;
+                text = gui::windowText(t);
+                PostMessageA(d, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+                return true;
+            });
+            dragToTarget();
+        }
+        EXPECT_EQ(text, "NOTE: The color about to be edited is currently used by 2 pixels.  Any changes made to this "
+                        "color will also change the color of these pixels.");
+        EXPECT_EQ(f.tableColor(uint32_t(target)), answer == IDCANCEL ? old : rgb(0, 0, 0));
+    }
+}
+
+TEST_F(PaletteWindow, DoubleClickOnAScreenInkIsRefused) {
+    startOn(Color256, 169, smallCaption() + 329);
+    click(window, WM_LBUTTONDOWN, WM_LBUTTONUP, {147, 21});  // Screen
+    ASSERT_EQ(shell().inks.colorA.kind, InkKind::Screen);
+    ModalAnswerer answer(IDOK);
+    SendMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, at(147, 21));
+    SendMessageA(window, WM_LBUTTONUP, 0, at(147, 21));
+    ASSERT_EQ(answer.texts.size(), 1u);
+    EXPECT_EQ(answer.texts[0], "The Screen and Inverse Screen ink wells cannot be changed to another ink color.");
+    EXPECT_FALSE(shell().colorEditor.open);
+}
+
+TEST_F(PaletteWindow, PaletteMenuOpensUnderItsButton) {
+    startOn(Color256, 169, smallCaption() + 329);
+    static PaletteWindow* self = nullptr;
+    static HMENU shown = nullptr;
+    self = this;
+    shown = nullptr;
+    // The menu's own loop runs the timer: it looks at the menu, takes a
+    // picture and closes it.
+    UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & GUI_INMENUMODE)) shown = HMENU(1);
+        self->shot("menu");
+        EndMenu();
+    });
+    ASSERT_NE(timer, 0u);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(1116, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, 1116)));
+    EXPECT_TRUE(shown);
+    // Closed away from the button: the next press opens it again.
+    EXPECT_FALSE(shell().paletteWindowState.menuShown);
 }
 
 TEST_F(PaletteWindow, SortReordersTheDisplay) {
