@@ -210,6 +210,32 @@ TEST_F(PaletteWindow, WindowsXpOpacitySlider) {
     screenshot("xp0");
 }
 
+TEST_F(PaletteWindow, WindowsXpAlphaModeShowsAlphaLevels) {
+    startOn(WindowsXP, 169, -1);
+    RECT before;
+    GetClientRect(window, &before);
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(2002, 0), 0);  // View Blended / Edit Alpha
+    pumpUntil([] { return paletteWindowLayout().xpEditMode == 2; }, 2000);
+    const PaletteLayout l = paletteWindowLayout();
+    ASSERT_EQ(l.xpEditMode, 2);
+    RECT after;
+    GetClientRect(window, &after);
+    EXPECT_EQ(after.bottom, before.bottom);  // the opacity row keeps its place
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, 1116)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, 1118)));
+    const POINT p30 = bigCell(30);
+    SendMessageA(window, WM_MOUSEMOVE, 0, at(p30.x, p30.y));
+    EXPECT_EQ(statusPane(2), "30");
+    click(window, WM_LBUTTONDOWN, WM_LBUTTONUP, p30);
+    EXPECT_EQ(shell().inks.colorA.inkAlpha, 30);
+    // The Color Blend row is gone: its end buttons take no clicks.
+    const auto blend = shell().paletteWindowState.blendColors;
+    click(window, WM_LBUTTONDOWN, WM_LBUTTONUP, {10, 320});
+    EXPECT_EQ(shell().paletteWindowState.blendColors, blend);
+    EXPECT_NE(GetCapture(), window);
+    screenshot("xp-alpha");
+}
+
 TEST_F(PaletteWindow, DropOnAnEntryInUseAsksAndCancelKeepsIt) {
     startOn(Color256, 169, smallCaption() + 329);
     ImageFormat& f = *shell().workspace.current();
