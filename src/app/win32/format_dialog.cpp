@@ -40,6 +40,7 @@ int checkedOf(HWND dialog, const int* ids, size_t n) {
 // focus away from it, never when the focus goes to Cancel, leaves the
 // dialog (the size message itself takes it) or the dialog is closing.
 struct SizeFieldControls {
+    static constexpr UINT kDropPress = WM_APP + 1;
     SizeFields fields;
     bool closing = false;
     bool settingText = false;  // the program, not the user, is changing a field
@@ -69,6 +70,18 @@ struct SizeFieldControls {
         showMessageText(dialog, check.message, MB_OK | MB_ICONSTOP);
         sizeMessageClosed(fields);
         putBack(dialog, id, check.value);
+        // A button pressed with the mouse took the focus and caused this; it
+        // takes the mouse only after the message is gone, and its click
+        // would then act on the value just put back. The press is dropped.
+        PostMessageA(dialog, kDropPress, 0, 0);
+    }
+
+    // The dialog's own messages; true when taken.
+    bool handle(HWND dialog, UINT msg) {
+        if (msg != kDropPress) return false;
+        HWND captured = GetCapture();
+        if (captured && GetParent(captured) == dialog) ReleaseCapture();
+        return true;
     }
 
     // Shows the remembered value again, selected, with the focus.
@@ -119,6 +132,7 @@ void enableSizeFields(HWND dialog, bool on) {
 }
 
 bool onOk(NewFormatDialog& d, HWND dialog) {
+    if (d.size.fields.messageShowing) return false;  // the size message is answered first
     FormatDialogInput input;
     input.sizeButton = checkedOf(dialog, kSizeButtons, std::size(kSizeButtons));
     input.widthText = fieldText(dialog, kWidthEdit);
@@ -147,6 +161,7 @@ bool onOk(NewFormatDialog& d, HWND dialog) {
 
 INT_PTR CALLBACK newFormatProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* d = reinterpret_cast<NewFormatDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    if (d && d->size.handle(dialog, message)) return TRUE;
     switch (message) {
         case WM_INITDIALOG: {
             d = reinterpret_cast<NewFormatDialog*>(lParam);
@@ -200,6 +215,7 @@ struct AddFormatDialog {
 };
 
 bool onAddOk(AddFormatDialog& d, HWND dialog) {
+    if (d.size.fields.messageShowing) return false;  // the size message is answered first
     FormatDialogInput input;
     input.sizeButton = kCustom;
     input.widthText = fieldText(dialog, kWidthEdit);
@@ -221,6 +237,7 @@ bool onAddOk(AddFormatDialog& d, HWND dialog) {
 
 INT_PTR CALLBACK addFormatProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* d = reinterpret_cast<AddFormatDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    if (d && d->size.handle(dialog, message)) return TRUE;
     switch (message) {
         case WM_INITDIALOG: {
             d = reinterpret_cast<AddFormatDialog*>(lParam);

@@ -19,14 +19,28 @@ namespace {
 constexpr int kWidthEdit = 1055, kHeightEdit = 1057;
 constexpr const char kSizeMessage[] = "Image width and height must be between 8 and 128 pixels.";
 
+// A dialog a script left open too long is cancelled, so that a dialog
+// that fails to close fails its test instead of hanging it.
+HWND overdueDialog = nullptr;
+void CALLBACK cancelOverdue(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (IsWindow(overdueDialog)) PostMessageA(overdueDialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
 // Runs `steps` once with the program's dialog (the one holding control
 // `marker`) while it is up; every message box that opens meanwhile is
 // recorded and closed with OK. The steps run inside the dialog's modal
 // loop, so a box they cause opens and closes before they go on.
 class DialogScript {
 public:
-    DialogScript(int marker, std::function<void(HWND)> steps)
-        : marker_(marker), steps_(std::move(steps)), driver_([this](HWND d) { return answer(d); }) {}
+    // `other` gets the other dialogs first (those that are not message
+    // boxes) and returns true when it dealt with one.
+    DialogScript(int marker, std::function<void(HWND)> steps, std::function<bool(HWND)> other = {})
+        : marker_(marker), steps_(std::move(steps)), other_(std::move(other)),
+          driver_([this](HWND d) { return answer(d); }) {}
+    ~DialogScript() {
+        if (watchdog_) KillTimer(nullptr, watchdog_);
+    }
     std::vector<std::string> boxes;
     bool ran = false;
 
@@ -38,8 +52,11 @@ private:
             steps_(d);
             busy_ = false;
             ran = true;
+            overdueDialog = d;
+            if (!watchdog_) watchdog_ = SetTimer(nullptr, 0, 5000, cancelOverdue);
             return true;
         }
+        if (other_ && other_(d)) return true;
         std::string text = gui::messageBoxText(d);
         if (text.empty()) return false;
         boxes.push_back(text);
@@ -48,7 +65,9 @@ private:
     }
     int marker_;
     std::function<void(HWND)> steps_;
+    std::function<bool(HWND)> other_;
     bool busy_ = false;
+    UINT_PTR watchdog_ = 0;
     DialogDriver driver_;  // last: it starts calling back once built
 };
 
@@ -161,6 +180,48 @@ TEST_F(FormatDialogs, EscapeOrCancelLeavesWithoutCheckingTheField) {
         EXPECT_TRUE(script.ran) << way.how;
         EXPECT_TRUE(script.boxes.empty()) << way.how;
     }
+}
+
+TEST_F(FormatDialogs, ClickingOkOnABadWidthRefusesItOnceAndAcceptsNothing) {
+    ASSERT_TRUE(startSaving());
+    DialogScript script(kWidthEdit, [&](HWND d) {
+        typeInto(d, kWidthEdit, "7");
+        // The press takes the focus, which shows the message; the release
+        // comes once it has been answered.
+        HWND ok = GetDlgItem(d, IDOK);
+        SendMessageA(ok, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageA(ok, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    FormatKey chosen;
+    EXPECT_FALSE(addImageFormatDialog(shell().frame, {}, chosen)) << "the value put back is not taken";
+    EXPECT_EQ(script.boxes, std::vector<std::string>{kSizeMessage});
+}
+
+TEST_F(FormatDialogs, NewImageFormatOpensPreferencesOnTheImageFormatsPage) {
+    ASSERT_TRUE(startSaving());
+    int page = -1;
+    HWND owner = nullptr, newFormat = nullptr;
+    DialogScript script(
+        1064,
+        [&](HWND d) {
+            newFormat = d;
+            SendDlgItemMessageA(d, 1068, BM_CLICK, 0, 0);
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        },
+        [&](HWND d) {
+            if (gui::windowText(d) != "Preferences") return false;
+            owner = GetWindow(d, GW_OWNER);
+            HWND tab = gui::findChild(d, "SysTabControl32", "");
+            if (tab) page = static_cast<int>(SendMessageA(tab, TCM_GETCURSEL, 0, 0));
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return true;
+        });
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1120, 0), 0);
+    ASSERT_TRUE(script.ran);
+    EXPECT_EQ(owner, newFormat);
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(shell().workspace.formats.size(), 1u);
 }
 
 TEST_F(FormatDialogs, AddOffersTheDepthsTheDisplayShows) {
