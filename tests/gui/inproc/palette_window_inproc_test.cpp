@@ -9,6 +9,7 @@
 #include "inproc_fixture.h"
 #include "palette/win32/palette_window.h"
 #include "editor/pixel_access.h"
+#include "palette/palette_file.h"
 #include "resources/resource.h"
 #include "workspace/format_order.h"
 
@@ -321,6 +322,31 @@ TEST_F(PaletteWindow, SortReordersTheDisplay) {
     EXPECT_EQ(shell().inks.colorA.inkColor, rgb(255, 255, 255));
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(1127, 0), 0);  // back to palette order
     for (int p = 0; p < 256; ++p) EXPECT_EQ(order.indexAtPosition[size_t(p)], p);
+}
+
+TEST_F(PaletteWindow, OpenFromThePaletteMenuShowsTheNewColours) {
+    startOn(Color256, 169, smallCaption() + 329);
+    PaletteColors colors{};
+    for (int i = 0; i < 256; ++i) colors[size_t(i)] = rgb(uint8_t(255 - i), uint8_t(i), 90);
+    colors[3] = rgb(0, 0, 0);
+    colors[4] = rgb(255, 255, 255);
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string path = std::string(temp) + "easelry-pw-" + std::to_string(GetCurrentProcessId()) + ".pal";
+    ASSERT_TRUE(gui::writeFile(path, encodeJascPal(colors)));
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(1129, 0), 0);  // sorted by lightness first
+    {
+        DialogDriver driver([&](HWND d) { return answerFileDialog(d, path); });
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(1132, 0), 0);
+        EXPECT_EQ(driver.handled, 1);
+    }
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(shell().palette.currentPalette, colors);
+    // The display follows the new colours, still in the format's sort order.
+    const DisplayOrder& order = shell().displayOrder;
+    for (int p = 0; p < 256; ++p)
+        ASSERT_EQ(order.displayColors[size_t(p)], colors[order.indexAtPosition[size_t(p)]]) << p;
+    EXPECT_EQ(order.displayColors[0], rgb(255, 255, 255));
 }
 
 TEST_F(PaletteWindow, CloseHidesAndViewShowsItAgain) {
