@@ -10,6 +10,7 @@
 
 #include "app/win32/format_dialog.h"
 #include "app/win32/shell.h"
+#include "editor/pixel_access.h"
 #include "workspace/workspace.h"
 #include "inproc_fixture.h"
 
@@ -279,10 +280,12 @@ TEST_F(FormatDialogs, IconPropertiesDescribesTheCurrentImageAndTheOthers) {
     std::vector<std::string> texts;
     RECT dialogRect{}, pageRect{}, tabArea{};
     COLORREF centre = 0, outside = 0;
+    HFONT nameFont = nullptr;
     DialogScript script(800, [&](HWND d) {
         page = FindWindowExA(d, nullptr, "#32770", nullptr);
         if (!page) return;
         for (int id : {811, 812, 813, 814, 815, 816, 817, 818, 819}) texts.push_back(text(page, id));
+        nameFont = reinterpret_cast<HFONT>(SendDlgItemMessageA(page, 811, WM_GETFONT, 0, 0));
         GetWindowRect(d, &dialogRect);
         GetWindowRect(page, &pageRect);
         HWND tab = GetDlgItem(d, 800);
@@ -311,6 +314,7 @@ TEST_F(FormatDialogs, IconPropertiesDescribesTheCurrentImageAndTheOthers) {
         "16x16, 16 color", "",
     };
     EXPECT_EQ(texts, expected);
+    if (s.interfaceFont) EXPECT_EQ(nameFont, s.interfaceFont) << "the name in the interface font";
     EXPECT_EQ(themedWindow, page);
     EXPECT_EQ(themeFlags, 6u) << "the tab's texture";
     EXPECT_EQ(dialogRect.left % 8, 0);
@@ -320,6 +324,57 @@ TEST_F(FormatDialogs, IconPropertiesDescribesTheCurrentImageAndTheOthers) {
     EXPECT_EQ(pageRect.bottom, tabArea.bottom);
     EXPECT_EQ(centre, RGB(0, 128, 128)) << "the blank image shows the background colour";
     EXPECT_NE(outside, RGB(0, 128, 128)) << "drawn at its actual size";
+}
+
+TEST_F(FormatDialogs, IconPropertiesShowsTheLargestImageWholeAndBlended) {
+    storeFirstFormat(128, 128, WindowsXP);
+    ASSERT_TRUE(startSaving());
+    Shell& s = shell();
+    ImageFormat* image = s.workspace.current();
+    ASSERT_TRUE(image && image->width == 128 && image->colorFormat == WindowsXP);
+    // Opaque red on the left, half-transparent blue in the middle, clear on the right.
+    for (int32_t y = 0; y < 128; ++y)
+        for (int32_t x = 0; x < 128; ++x) {
+            const uint32_t value = x < 40 ? 0xFF0000FFu : x < 80 ? 0x80FF0000u : 0u;  // 0xAABBGGRR
+            ASSERT_TRUE(writePixel(*image, x, y, value, value == 0));
+        }
+    s.thousandsSeparator[0] = ',';
+    s.settings.state.backgroundColor = RGB(0, 128, 128);
+
+    RECT box{};
+    COLORREF red = 0, blended = 0, clear = 0;
+    std::string depth, colours, size;
+    DialogScript script(800, [&](HWND d) {
+        HWND page = FindWindowExA(d, nullptr, "#32770", nullptr);
+        if (!page) return;
+        depth = text(page, 814);
+        colours = text(page, 815);
+        size = text(page, 816);
+        RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        HWND control = GetDlgItem(page, 810);
+        GetClientRect(control, &box);
+        const int left = (box.right - 128) / 2, top = (box.bottom - 128) / 2;
+        HDC dc = GetDC(control);
+        red = GetPixel(dc, left + 10, top + 64);
+        blended = GetPixel(dc, left + 60, top + 64);
+        clear = GetPixel(dc, left + 127, top + 127);
+        ReleaseDC(control, dc);
+        screenshot("xp128");
+        PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    iconPropertiesCommand();
+    ASSERT_TRUE(script.ran);
+    EXPECT_GE(box.right, 130) << "the image and its border fit the box";
+    EXPECT_GE(box.bottom, 130);
+    EXPECT_EQ(depth, "32 bit, Windows XP");
+    EXPECT_EQ(colours, "3");
+    EXPECT_EQ(size, "67,624 bytes");  // header, 128 rows of 512 and of 16 bytes
+    EXPECT_EQ(red, RGB(255, 0, 0));
+    EXPECT_EQ(clear, RGB(0, 128, 128));
+    // Half of the blue over the teal background.
+    EXPECT_NEAR(GetRValue(blended), 0, 1);
+    EXPECT_NEAR(GetGValue(blended), 63, 2);
+    EXPECT_NEAR(GetBValue(blended), 191, 2);
 }
 
 }  // namespace
