@@ -139,7 +139,10 @@ TEST_F(PaletteWindow, DragFromTheBlendRowChangesTheEntryAndAShortMoveIsAClick) {
     SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at(cellX, rowY));
     SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, at(cellX, rowY - 5));
     EXPECT_EQ(shell().paletteWindowState.paletteMouseState, 3);
+    // Dragging: the pick cursor off the grid, the drop cursor over it.
+    EXPECT_EQ(GetCursor(), LoadCursorA(shell().instance, MAKEINTRESOURCEA(70)));
     SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, at(drop.x, drop.y));
+    EXPECT_EQ(GetCursor(), LoadCursorA(shell().instance, MAKEINTRESOURCEA(71)));
     SendMessageA(window, WM_LBUTTONUP, 0, at(drop.x, drop.y));
     EXPECT_EQ(shell().palette.currentPalette[size_t(target)], dragged);
     EXPECT_EQ(f.tableColor(uint32_t(target)), dragged);
