@@ -374,6 +374,12 @@ LRESULT CALLBACK menuButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM
             p.buttonHot = false;
             InvalidateRect(button, nullptr, FALSE);
             break;
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            // The button keeps the focus after a click: its keys are the
+            // palette window's, passed on to the frame.
+            if (HWND owner = GetParent(button)) return SendMessageA(owner, message, wParam, lParam);
+            break;
         default:
             break;
     }
