@@ -74,7 +74,8 @@ DialogDriver::~DialogDriver() {
 }
 
 bool DialogDriver::took(HWND dialog) const {
-    return std::find(seen_.begin(), seen_.end(), dialog) != seen_.end();
+    return std::find(seen_.begin(), seen_.end(), dialog) != seen_.end() ||
+           std::find(offering_.begin(), offering_.end(), dialog) != offering_.end();
 }
 
 void CALLBACK DialogDriver::onTimer(HWND, UINT, UINT_PTR, DWORD) {
@@ -82,8 +83,13 @@ void CALLBACK DialogDriver::onTimer(HWND, UINT, UINT_PTR, DWORD) {
     if (!d) return;
     for (HWND dialog : gui::topLevelWindows(GetCurrentProcessId(), "#32770")) {
         if (!IsWindowVisible(dialog)) continue;
-        if (std::find(d->seen_.begin(), d->seen_.end(), dialog) != d->seen_.end()) continue;
-        if (d->answer_(dialog)) {
+        if (d->took(dialog)) continue;
+        // A callback that pumps messages (a screenshot, a nested wait) must
+        // not be offered its own dialog again meanwhile.
+        d->offering_.push_back(dialog);
+        bool handledIt = d->answer_(dialog);
+        d->offering_.erase(std::find(d->offering_.begin(), d->offering_.end(), dialog));
+        if (handledIt) {
             d->seen_.push_back(dialog);
             ++d->handled;
         }

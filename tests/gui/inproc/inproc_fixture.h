@@ -47,6 +47,7 @@ private:
     bool took(HWND dialog) const;
     std::function<bool(HWND)> answer_;
     std::vector<HWND> seen_;
+    std::vector<HWND> offering_;  // dialogs being handed to the callback now
     UINT_PTR timer_;
 };
 
