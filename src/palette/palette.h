@@ -23,6 +23,7 @@ struct PaletteState {
     std::array<uint8_t, 256> defaultFlags{};
     bool defaultPaletteLoaded = false;
     std::string defaultPalettePath;  // "<programDir>\default.pal"
+    uint32_t defaultPaletteReads = 0;  // counts the reads of the default palette file
     int screenIndex = -1;   // palette index of black in the current image, -1 when none
     int inverseIndex = -1;  // palette index of white
 };

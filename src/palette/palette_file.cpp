@@ -216,6 +216,7 @@ bool readDefaultPalette(PaletteState& state) {
     relayoutSystemPalette(state.defaultPalette, state.defaultFlags);
     state.currentPalette = state.defaultPalette;
     state.defaultPaletteLoaded = true;
+    ++state.defaultPaletteReads;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "app/win32/shell.h"
 #include "palette/palette_file.h"
 #include "palette/palette_ops.h"
+#include "palette/win32/palette_window.h"
 #include "workspace/image_format.h"
 
 namespace easelry {
@@ -73,7 +74,10 @@ bool openPaletteCommand(const std::string& givenPath) {
     showPaletteNotices(notices, path);
     if (!update.changed) return false;
     if (update.imageChanged) refreshImage();
-    if (s.paletteWindow) InvalidateRect(s.paletteWindow, nullptr, FALSE);
+    if (update.displayOrderReset)
+        layoutPaletteWindow();
+    else
+        paletteEntriesChanged();
     return true;
 }
 

@@ -52,6 +52,7 @@ struct PaletteWindowParts {
     bool menuOpen = false;
     WNDPROC buttonProc = nullptr;
     int labelWidth = 0;
+    uint32_t blendClearedAtRead = 0;  // defaultPaletteReads when the blend row was last cleared
 };
 
 PaletteWindowParts& parts() {
@@ -661,12 +662,7 @@ void onCommand(HWND window, int id) {
             if (sortPalette(s.workspace.current(), s.palette, s.displayOrder, id - 1127))
                 InvalidateRect(window, nullptr, FALSE);
             break;
-        case 1132:
-            if (openPaletteCommand()) {
-                layoutPaletteWindow();
-                paletteEntriesChanged();
-            }
-            break;
+        case 1132: openPaletteCommand(); break;
         case 1133: savePaletteCommand(); break;
         default: break;
     }
@@ -831,6 +827,11 @@ void layoutPaletteWindow() {
     PaletteWindowParts& p = parts();
     ImageFormat* f = s.workspace.current();
     p.layout = paletteLayout(currentFormat(), currentEditMode(), p.metrics);
+    // Reading "default.pal" starts the Color Blend row afresh.
+    if (p.blendClearedAtRead != s.palette.defaultPaletteReads) {
+        p.blendClearedAtRead = s.palette.defaultPaletteReads;
+        s.paletteWindowState.blendColors.fill(0);
+    }
     if (p.layout.resetDisplayOrder) {
         resetDisplayOrder(s.displayOrder, s.palette.currentPalette);
         if (f && f->paletteSortOrder != 0) sortPalette(f, s.palette, s.displayOrder, f->paletteSortOrder);

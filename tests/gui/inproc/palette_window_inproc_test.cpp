@@ -7,6 +7,7 @@
 
 #include "app/win32/shell.h"
 #include "inproc_fixture.h"
+#include "palette/win32/color_editor_dialog.h"
 #include "palette/win32/palette_window.h"
 #include "editor/pixel_access.h"
 #include "palette/palette_file.h"
@@ -285,6 +286,50 @@ TEST_F(PaletteWindow, DoubleClickOnAScreenInkIsRefused) {
     ASSERT_EQ(answer.texts.size(), 1u);
     EXPECT_EQ(answer.texts[0], "The Screen and Inverse Screen ink wells cannot be changed to another ink color.");
     EXPECT_FALSE(shell().colorEditor.open);
+}
+
+TEST_F(PaletteWindow, RightDoubleClickEditsColorBsEntryAndApplyRepaintsTheCell) {
+    startOn(Color256, 169, smallCaption() + 329);
+    const POINT p = bigCell(45);
+    const int entry = shell().displayOrder.indexAtPosition[45];
+    // The first click of the double click picks the cell as Color B.
+    click(window, WM_RBUTTONDOWN, WM_RBUTTONUP, p);
+    ASSERT_EQ(shell().inks.colorB.paletteIndex, entry);
+    int editedIndex = -1;
+    bool ignoredMouseMeanwhile = false;
+    {
+        DialogDriver driver([&](HWND d) {
+            if (d != colorEditorWindow()) return false;
+            editedIndex = shell().colorEditor.editedIndex;
+            // While the editor is open the palette window takes no picks.
+            const int before = shell().inks.colorA.paletteIndex;
+            click(window, WM_LBUTTONDOWN, WM_LBUTTONUP, bigCell(60));
+            ignoredMouseMeanwhile = shell().inks.colorA.paletteIndex == before;
+            SetDlgItemTextA(d, 706, "10");
+            SetDlgItemTextA(d, 707, "200");
+            SetDlgItemTextA(d, 708, "30");
+            SendMessageA(GetDlgItem(d, 1081), BM_CLICK, 0, 0);  // Apply
+            PostMessageA(GetDlgItem(d, IDCANCEL), BM_CLICK, 0, 0);
+            return true;
+        });
+        ModalAnswerer others(IDOK);
+        SendMessageA(window, WM_RBUTTONDBLCLK, MK_RBUTTON, at(p.x, p.y));
+        SendMessageA(window, WM_RBUTTONUP, 0, at(p.x, p.y));
+    }
+    EXPECT_EQ(editedIndex, entry);
+    EXPECT_TRUE(ignoredMouseMeanwhile);
+    EXPECT_FALSE(shell().colorEditor.open);
+    const ColorValue applied = rgb(10, 200, 30);
+    EXPECT_EQ(shell().palette.currentPalette[size_t(entry)], applied);
+    EXPECT_EQ(shell().workspace.current()->tableColor(uint32_t(entry)), applied);
+    EXPECT_EQ(shell().displayOrder.displayColors[45], applied);
+    // Color B was picked from the entry and follows it.
+    EXPECT_EQ(shell().inks.colorB.inkColor, applied);
+    UpdateWindow(window);
+    HDC dc = GetDC(window);
+    const COLORREF drawn = GetPixel(dc, p.x, p.y);
+    ReleaseDC(window, dc);
+    EXPECT_EQ(drawn, RGB(10, 200, 30));
 }
 
 TEST_F(PaletteWindow, PaletteMenuOpensUnderItsButton) {
