@@ -4,10 +4,12 @@
 
 #include "app/win32/controls.h"
 #include "app/win32/file_commands.h"
+#include "app/win32/session.h"
 #include "app/win32/shell.h"
 #include "app/win32/startup.h"
 #include <shlobj.h>
 
+#include "editor/pixel_access.h"
 #include "formats/icon_io.h"
 #include "inproc_fixture.h"
 
@@ -352,6 +354,54 @@ TEST_F(Files, NewImageFormatAddsTheSuggestedFormatDrawnFromTheCurrentImage) {
     EXPECT_EQ(shell().workspace.current()->colorFormat, Color256);
     EXPECT_EQ(SendMessageA(GetDlgItem(shell().frame, 1124), LB_GETCOUNT, 0, 0), 2);
     EXPECT_TRUE(shell().workspace.isDirty);
+}
+
+TEST_F(Files, ANewFormatDrawnFromTheCurrentImageIsSavedWithItsPicture) {
+    ASSERT_TRUE(start());  // 48 x 48, 256 colours
+    Shell& s = shell();
+    // The whole 48 x 48 image in one colour.
+    ImageFormat& big = *s.workspace.current();
+    const uint32_t entry = 9;
+    const ColorValue colour = big.tableColor(entry);
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 48; ++x) ASSERT_TRUE(writePixel(big, x, y, entry, false));
+    refreshImage();  // as after a stroke
+    {
+        DialogDriver driver([&](HWND d) {
+            if (!GetDlgItem(d, 1064)) return false;
+            CheckRadioButton(d, 1050, 1054, 1051);  // 32 x 32
+            CheckDlgButton(d, 1064, BST_CHECKED);
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return true;
+        });
+        SendMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1120, 1), 0);
+        ASSERT_EQ(driver.handled, 1);
+    }
+    ASSERT_EQ(s.workspace.current()->width, 32);
+    std::string path = folder + "\\drawn.ico";
+    {
+        DialogDriver driver([&](HWND d) { return answerFileDialog(d, path); });
+        SendMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1024, 0), 0);
+        ASSERT_EQ(driver.handled, 1);
+    }
+    close();
+    resetShell();
+
+    ASSERT_TRUE(start("\"" + path + "\""));
+    ASSERT_EQ(shell().workspace.formats.size(), 2u);
+    const ImageFormat* small = nullptr;
+    for (const ImageFormat& f : shell().workspace.formats)
+        if (f.width == 32) small = &f;
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->colorFormat, Color256);
+    int wrong = 0;
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            PixelState p;
+            ASSERT_TRUE(readPixel(*small, x, y, p));
+            if (p.mask || small->tableColor(p.value) != colour) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0) << "the 32 x 32 image is the 48 x 48 one made smaller";
 }
 
 TEST_F(Files, NewImageFormatRefusesASizeOutsideItsLimits) {
