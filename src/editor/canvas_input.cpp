@@ -503,29 +503,8 @@ std::string signedDragText(CellPos start, CellPos pointer) {
 }
 
 std::vector<CellPos> pixelsOfInk(const ImageFormat& image, int32_t xpEditMode, const Ink& ink) {
-    std::vector<CellPos> out;
-    if (!image.hasImage()) return out;
     const int32_t mode = image.colorFormat == WindowsXP ? xpEditMode : 0;
-    const PixelState want = strokeColorOf(ink, image, mode);
-    for (int32_t y = 0; y < image.height; ++y) {
-        for (int32_t x = 0; x < image.width; ++x) {
-            PixelState p;
-            if (!readPixel(image, x, y, p)) return out;
-            bool same;
-            if (image.colorFormat == WindowsXP) {
-                if (mode == kXpViewBlendedEditColor || mode == kXpViewColorEditColor)
-                    same = ((p.value ^ want.value) & 0xFFFFFFu) == 0;
-                else if (mode == kXpViewBlendedEditAlpha || mode == kXpViewAlphaEditAlpha)
-                    same = (p.value >> 24) == (want.value >> 24);
-                else
-                    same = p.value == want.value;
-            } else {
-                same = p.value == want.value && p.mask == want.mask;
-            }
-            if (same) out.push_back({x, y});
-        }
-    }
-    return out;
+    return pixelsMatching(image, xpEditMode, strokeColorOf(ink, image, mode), ink.kind == InkKind::Screen);
 }
 
 }  // namespace easelry

@@ -250,4 +250,35 @@ CellBox cellRect(int32_t left, int32_t top, const CellGeometry& geometry) {
     return {left, top, left + geometry.cellWidth - g, top + geometry.cellHeight - g};
 }
 
+std::vector<CellPos> pixelsMatching(const ImageFormat& image, int32_t xpEditMode, PixelState want,
+                                    bool wantScreen) {
+    std::vector<CellPos> out;
+    if (!image.hasImage()) return out;
+    const bool xp = image.colorFormat == WindowsXP;
+    const int32_t mode = xp ? xpEditMode : 0;
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            PixelState p;
+            if (!readPixel(image, x, y, p)) return out;
+            bool same;
+            if (xp) {
+                if (mode == kXpViewBlendedEditColor || mode == kXpViewColorEditColor)
+                    same = ((p.value ^ want.value) & 0xFFFFFFu) == 0;
+                else if (mode == kXpViewBlendedEditAlpha || mode == kXpViewAlphaEditAlpha)
+                    same = (p.value >> 24) == (want.value >> 24);
+                else if (wantScreen)
+                    same = (p.value >> 24) == 0;
+                else
+                    same = p.value == want.value;
+            } else if (isIndexedFormat(image.colorFormat)) {
+                same = p.value == want.value && p.mask == want.mask;
+            } else {
+                same = p.mask == want.mask && ((p.value ^ want.value) & 0xFFFFFFu) == 0;
+            }
+            if (same) out.push_back({x, y});
+        }
+    }
+    return out;
+}
+
 }  // namespace easelry

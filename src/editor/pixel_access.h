@@ -93,6 +93,14 @@ bool readPixel(const ImageFormat& image, int32_t x, int32_t y, PixelState& out);
 // value is written whole and its mask follows its alpha. False when refused.
 bool writePixel(ImageFormat& image, int32_t x, int32_t y, uint32_t value, bool mask);
 
+// The pixels that hold `want`, in rows from the top: what the colour
+// locator flashes. Windows XP images compare the colour in the colour edit
+// modes, the alpha in the alpha modes and the whole value in mode 0, where
+// `wantScreen` takes every clear pixel; other images compare the value
+// (True Color: its colour) and the mask bit.
+std::vector<CellPos> pixelsMatching(const ImageFormat& image, int32_t xpEditMode, PixelState want,
+                                    bool wantScreen);
+
 // GetImagePixel: readPixel, with the pending-pixel read-through of the
 // target. False when refused.
 bool getImagePixel(const PixelTarget& target, int32_t x, int32_t y, PixelState& out);

@@ -466,34 +466,9 @@ void paletteCaptureLost(PaletteWindowState& st) {
 }
 
 std::vector<CellPos> paletteLocateCells(const ImageFormat& image, int32_t xpEditMode, const PaletteMouseReply& r) {
-    std::vector<CellPos> out;
-    if (!r.locate || !image.hasImage()) return out;
+    if (!r.locate) return {};
     const bool special = r.locateScreen || r.locateInverse;
-    const uint32_t want = r.locateValue;
-    const int32_t mode = image.colorFormat == WindowsXP ? xpEditMode : 0;
-    for (int32_t y = 0; y < image.height; ++y) {
-        for (int32_t x = 0; x < image.width; ++x) {
-            PixelState p;
-            if (!readPixel(image, x, y, p)) return out;
-            bool same;
-            if (image.colorFormat == WindowsXP) {
-                if (mode == kXpViewBlendedEditColor || mode == kXpViewColorEditColor)
-                    same = ((p.value ^ want) & 0xFFFFFFu) == 0;
-                else if (alphaMode(mode))
-                    same = (p.value >> 24) == (want >> 24);
-                else if (r.locateScreen)
-                    same = (p.value >> 24) == 0;
-                else
-                    same = p.value == want;
-            } else if (isIndexedFormat(image.colorFormat)) {
-                same = p.value == want && p.mask == special;
-            } else {
-                same = p.mask == special && ((p.value ^ want) & 0xFFFFFFu) == 0;
-            }
-            if (same) out.push_back({x, y});
-        }
-    }
-    return out;
+    return pixelsMatching(image, xpEditMode, PixelState{r.locateValue, special}, r.locateScreen);
 }
 
 bool dropNeedsConfirm(const ImageFormat& rec, uint32_t alertFlags, int32_t entry, int32_t& useCount) {

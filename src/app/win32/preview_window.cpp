@@ -5,6 +5,7 @@
 #include "app/win32/canvas_view.h"
 #include "app/win32/messages.h"
 #include "app/win32/shell.h"
+#include "app/win32/tool_window.h"
 
 namespace easelry {
 
@@ -139,25 +140,13 @@ LRESULT CALLBACK previewWindowProc(HWND window, UINT message, WPARAM wParam, LPA
             preview().picture = PixelBuffer{};
             return 0;
         case WM_MOVE:
-            if (!IsIconic(window)) {
-                RECT r;
-                GetWindowRect(window, &r);
-                s.settings.state.previewLeft = r.left;
-                s.settings.state.previewTop = r.top;
-            }
+            rememberToolWindowPlace(window, s.settings.state.previewLeft, s.settings.state.previewTop);
             return 0;
         case WM_CLOSE:
-            if (!s.frame || s.closeConfirmed) {
-                DestroyWindow(window);
-                return 0;
-            }
-            ShowWindow(window, SW_HIDE);
-            s.settings.state.previewHidden = 1;
-            refreshPreviewButton();
+            if (closeToolWindow(window, s.settings.state.previewHidden)) refreshPreviewButton();
             return 0;
         case WM_NCACTIVATE:
-            // The caption looks active while the program is, as the frame's does.
-            return DefWindowProcA(window, message, wParam || s.appActive, lParam);
+            return toolWindowNcActivate(window, wParam, lParam);
         case WM_ERASEBKGND:
             return 1;  // the paint covers the whole client area
         case WM_PAINT:

@@ -16,6 +16,7 @@
 #include "app/win32/palette_commands.h"
 #include "app/win32/session.h"
 #include "app/win32/shell.h"
+#include "app/win32/tool_window.h"
 #include "editor/tools.h"
 #include "palette/palette_sort.h"
 #include "palette/win32/color_editor_dialog.h"
@@ -688,26 +689,16 @@ LRESULT CALLBACK PXWPaletteWndProc(HWND window, UINT message, WPARAM wParam, LPA
             return 0;
         }
         case WM_MOVE:
-            if (!IsIconic(window)) {
-                RECT r;
-                GetWindowRect(window, &r);
-                s.settings.state.paletteLeft = r.left;
-                s.settings.state.paletteTop = r.top;
-            }
+            rememberToolWindowPlace(window, s.settings.state.paletteLeft, s.settings.state.paletteTop);
             return 0;
         case WM_CLOSE:
-            if (!s.frame || s.closeConfirmed) {
-                DestroyWindow(window);
-                return 0;
+            if (closeToolWindow(window, s.settings.state.paletteHidden)) {
+                s.paletteWindowState.hiddenByUser = true;
+                refreshWindowButton();
             }
-            ShowWindow(window, SW_HIDE);
-            s.settings.state.paletteHidden = 1;
-            s.paletteWindowState.hiddenByUser = true;
-            refreshWindowButton();
             return 0;
         case WM_NCACTIVATE:
-            // The caption looks active while the program is, as the frame's does.
-            return DefWindowProcA(window, message, wParam || s.appActive, lParam);
+            return toolWindowNcActivate(window, wParam, lParam);
         case WM_ERASEBKGND:
             return 1;  // the paint covers the whole client area
         case WM_PAINT:

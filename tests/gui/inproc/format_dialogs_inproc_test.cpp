@@ -314,7 +314,9 @@ TEST_F(FormatDialogs, IconPropertiesDescribesTheCurrentImageAndTheOthers) {
         "16x16, 16 color", "",
     };
     EXPECT_EQ(texts, expected);
-    if (s.interfaceFont) EXPECT_EQ(nameFont, s.interfaceFont) << "the name in the interface font";
+    if (s.interfaceFont) {
+        EXPECT_EQ(nameFont, s.interfaceFont) << "the name in the interface font";
+    }
     EXPECT_EQ(themedWindow, page);
     EXPECT_EQ(themeFlags, 6u) << "the tab's texture";
     EXPECT_EQ(dialogRect.left % 8, 0);

@@ -143,7 +143,9 @@ TEST(CanvasInputStroke, SequencesPaintWhatTheButtonsAsk) {
             refreshed = refreshed || r.refreshImage;
             captured = captured || r.capture;
             released = released || r.releaseCapture;
-            if (s.kind != Step::Up) EXPECT_FALSE(r.refreshImage) << c.name << ": refresh comes with the release";
+            if (s.kind != Step::Up) {
+                EXPECT_FALSE(r.refreshImage) << c.name << ": refresh comes with the release";
+            }
         }
         EXPECT_TRUE(imageIs(b.image, c.after)) << c.name;
         EXPECT_TRUE(captured && released && refreshed) << c.name;

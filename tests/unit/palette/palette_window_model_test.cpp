@@ -140,7 +140,9 @@ TEST(PaletteWindowHit, CellBordersPerFormat) {
         EXPECT_EQ(h.kind, c.kind);
         EXPECT_EQ(h.inGrid, c.inGrid);
         if (c.kind == K::None) continue;
-        if (c.position >= 0) EXPECT_EQ(h.position, c.position);
+        if (c.position >= 0) {
+            EXPECT_EQ(h.position, c.position);
+        }
         EXPECT_EQ(h.entry, c.entry);
         EXPECT_EQ(h.value, c.value);
     }
@@ -441,9 +443,14 @@ TEST(PaletteWindowMouse, DoubleClick) {
         rig.inks.colorB.paletteIndex = c.index;
         const PaletteMouseReply r = paletteDoubleClick(rig.st, rig.env, PaletteButton::Right, c.x, c.y);
         EXPECT_EQ(r.openColorEditor, c.opens);
-        if (c.opens) EXPECT_EQ(r.editorEntry, c.index);
-        if (c.notice) EXPECT_EQ(r.notices, (Notices{{c.notice, NoticeKind::Information, 0}}));
-        else EXPECT_TRUE(r.notices.empty());
+        if (c.opens) {
+            EXPECT_EQ(r.editorEntry, c.index);
+        }
+        if (c.notice) {
+            EXPECT_EQ(r.notices, (Notices{{c.notice, NoticeKind::Information, 0}}));
+        } else {
+            EXPECT_TRUE(r.notices.empty());
+        }
     }
 }
 
