@@ -140,7 +140,6 @@ struct PaletteWindowState {
     PaletteCellKind shownKind = PaletteCellKind::None;
     bool trackingLeave = false;
     bool menuShown = false;
-    bool hiddenByUser = false;  // paletteHiddenByUser
 };
 
 // Whatever the window procedure needs besides the window state.

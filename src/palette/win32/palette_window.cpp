@@ -692,10 +692,7 @@ LRESULT CALLBACK PXWPaletteWndProc(HWND window, UINT message, WPARAM wParam, LPA
             rememberToolWindowPlace(window, s.settings.state.paletteLeft, s.settings.state.paletteTop);
             return 0;
         case WM_CLOSE:
-            if (closeToolWindow(window, s.settings.state.paletteHidden)) {
-                s.paletteWindowState.hiddenByUser = true;
-                refreshWindowButton();
-            }
+            if (closeToolWindow(window, s.settings.state.paletteHidden)) refreshWindowButton();
             return 0;
         case WM_NCACTIVATE:
             return toolWindowNcActivate(window, wParam, lParam);
@@ -783,7 +780,6 @@ HWND createPaletteWindow() {
     p.checker = loadBitmap(IDB_PALETTE_CHECKER);
     p.pick = LoadCursorA(s.instance, MAKEINTRESOURCEA(kCursorPick));
     p.drop = LoadCursorA(s.instance, MAKEINTRESOURCEA(kCursorDrop));
-    s.paletteWindowState.hiddenByUser = st.paletteHidden != 0;
     layoutPaletteWindow();
     return w;
 }
@@ -800,10 +796,8 @@ void togglePaletteWindow() {
     if (s.paletteWindow && IsWindowVisible(s.paletteWindow)) {
         ShowWindow(s.paletteWindow, SW_HIDE);
         s.settings.state.paletteHidden = 1;
-        s.paletteWindowState.hiddenByUser = true;
     } else {
         s.settings.state.paletteHidden = 0;
-        s.paletteWindowState.hiddenByUser = false;
         if (createPaletteWindow()) {
             layoutPaletteWindow();
             ShowWindow(s.paletteWindow, SW_SHOWNA);
