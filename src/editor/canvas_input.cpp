@@ -307,6 +307,25 @@ CanvasReply canvasButtonDown(CanvasInput& in, CanvasEnv& env, int32_t button, in
     return r;
 }
 
+CanvasReply canvasShiftKey(CanvasInput& in, CanvasEnv& env, bool down, int32_t px, int32_t py) {
+    CanvasReply r;
+    if (!in.buttonDown || !usable(env)) {
+        r.ignored = true;
+        return r;
+    }
+    if (isFreehand(in.tool)) {
+        // The lock waits for the pointer to move; the key itself paints nothing.
+        shiftChanged(in.stroke, down, px, py);
+        return r;
+    }
+    if (in.selectionDrag || !in.stroke.active) {
+        r.ignored = true;
+        return r;
+    }
+    // A rubber band snaps (or lets go) at once.
+    return canvasMouseMove(in, env, px, py, down);
+}
+
 CanvasReply canvasMouseMove(CanvasInput& in, CanvasEnv& env, int32_t px, int32_t py, bool shift) {
     CanvasReply r;
     if (!usable(env)) {

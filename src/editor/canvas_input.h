@@ -127,6 +127,10 @@ CellPos canvasPixelOf(const CanvasGeometry& g, int32_t px, int32_t py);
 CanvasReply canvasButtonDown(CanvasInput& in, CanvasEnv& env, int32_t button, int32_t px, int32_t py, bool shift);
 CanvasReply canvasMouseMove(CanvasInput& in, CanvasEnv& env, int32_t px, int32_t py, bool shift);
 CanvasReply canvasButtonUp(CanvasInput& in, CanvasEnv& env, int32_t button);
+// Shift went down or up with the pointer at (px, py) during a stroke: a
+// freehand stroke's axis lock starts measuring from here (nothing is
+// painted); a rubber band snaps or lets go at once.
+CanvasReply canvasShiftKey(CanvasInput& in, CanvasEnv& env, bool down, int32_t px, int32_t py);
 // The pointer left the canvas (or the frame): hover feedback and the
 // position readout go.
 CanvasReply canvasMouseLeave(CanvasInput& in, CanvasEnv& env);

@@ -86,9 +86,19 @@ void dropBand(StrokeState& s, ToolUpdate& up) {
 bool applyAxisLock(StrokeState& s, int32_t x, int32_t y, bool shift, int32_t clientX, int32_t clientY) {
     if (!shift) {
         s.lock = AxisLock::None;
+        s.shiftAnchored = false;
     } else if (s.lock == AxisLock::None) {
-        s.lock = lockAxis(clientX - s.lastClientX, clientY - s.lastClientY);
-        s.lockPixel = s.previous;
+        // Shift seen down without its key press: it went down since the last move.
+        if (!s.shiftAnchored) {
+            s.shiftAnchored = true;
+            s.shiftX = s.lastClientX;
+            s.shiftY = s.lastClientY;
+        }
+        const int32_t dx = clientX - s.shiftX, dy = clientY - s.shiftY;
+        if (dx != 0 || dy != 0) {
+            s.lock = lockAxis(dx, dy);
+            s.lockPixel = s.previous;
+        }
     }
     if (s.lock == AxisLock::Horizontal && y != s.lockPixel.y) return false;
     if (s.lock == AxisLock::Vertical && x != s.lockPixel.x) return false;
@@ -283,7 +293,6 @@ CellBox eraserSquare(const ImageFormat& image, int32_t size, int32_t x, int32_t 
 
 ToolUpdate pressTool(StrokeState& s, ToolContext& ctx, int32_t button, int32_t x, int32_t y, bool shift,
                      int32_t clientX, int32_t clientY) {
-    (void)shift;
     ToolUpdate up;
     if (!ctx.image || !ctx.inks || !ctx.image->hasImage() || s.active) return up;
     ImageFormat& image = *ctx.image;
@@ -340,6 +349,11 @@ ToolUpdate pressTool(StrokeState& s, ToolContext& ctx, int32_t button, int32_t x
     s.start = s.previous = {x, y};
     s.lastClientX = clientX;
     s.lastClientY = clientY;
+    if (shift) {
+        s.shiftAnchored = true;
+        s.shiftX = clientX;
+        s.shiftY = clientY;
+    }
     s.strokeInk = s.button == 1 ? inks.colorB : inks.colorA;
     s.otherInk = s.button == 1 ? inks.colorA : inks.colorB;
     inks.drawingInk = s.strokeInk;
@@ -468,6 +482,20 @@ ToolUpdate releaseTool(StrokeState& s, ToolContext& ctx) {
     }
     endStroke(s, ctx);
     return up;
+}
+
+void shiftChanged(StrokeState& s, bool down, int32_t clientX, int32_t clientY) {
+    if (!s.active) return;
+    if (!down) {
+        s.lock = AxisLock::None;
+        s.shiftAnchored = false;
+        return;
+    }
+    if (s.shiftAnchored) return;  // the key's auto-repeat
+    s.shiftAnchored = true;
+    s.shiftX = clientX;
+    s.shiftY = clientY;
+    s.lock = AxisLock::None;
 }
 
 ToolUpdate abortStroke(StrokeState& s, ToolContext& ctx) {

@@ -208,10 +208,13 @@ struct StrokeState {
     CellPos lastBuilt;   // the pixel the current list was built for
     ShapeBox box;        // of the last rectangle or ellipse built
     std::vector<CellPos> bandShown;  // the rubber band's cells on the canvas
-    // Shift lock of the Pencil, the Brush and the Color Eraser.
+    // Shift lock of the Pencil, the Brush and the Color Eraser: the axis is
+    // decided by the first move away from where Shift went down.
     AxisLock lock = AxisLock::None;
     CellPos lockPixel;
     int32_t lastClientX = 0, lastClientY = 0;
+    bool shiftAnchored = false;          // Shift is down and where it went down is known
+    int32_t shiftX = 0, shiftY = 0;      // the pointer's client position then
     // The record the stroke began on (compared, never dereferenced).
     const ImageFormat* image = nullptr;
     int32_t imageWidth = 0, imageHeight = 0, imageColorFormat = 0;
@@ -228,6 +231,10 @@ ToolUpdate pressTool(StrokeState& stroke, ToolContext& ctx, int32_t button, int3
 ToolUpdate moveTool(StrokeState& stroke, ToolContext& ctx, int32_t x, int32_t y, bool shift, int32_t clientX,
                     int32_t clientY);
 ToolUpdate releaseTool(StrokeState& stroke, ToolContext& ctx);
+// Shift went down (a repeat of the key changes nothing) or up during a
+// stroke, with the pointer at the client position: the Pencil's, Brush's
+// and Color Eraser's axis lock measures from there. Never paints.
+void shiftChanged(StrokeState& stroke, bool down, int32_t clientX, int32_t clientY);
 // The same with the pixel standing in for the client position.
 inline ToolUpdate pressTool(StrokeState& s, ToolContext& c, int32_t button, int32_t x, int32_t y, bool shift) {
     return pressTool(s, c, button, x, y, shift, x, y);

@@ -146,6 +146,7 @@ void adoptReadWorkspace(Workspace& live, PaletteState& livePalette, InkState& in
     livePalette = std::move(read.palette);
     inks.xpEditMode = 0;
     live.filePath = path;
+    announceChange(live, kChangedEverything);
 }
 
 std::vector<int> iconFileRecords(const Workspace& ws, ResourceType target) {
@@ -206,6 +207,7 @@ void markIconFileSaved(Workspace& ws, ResourceType target) {
     ws.isDirty = false;
     ws.isUntitled = false;
     for (ImageFormat& rec : ws.formats) rec.pendingUpdates = false;
+    announceChange(ws, kChangedType | kChangedDirty | kChangedName);
 }
 
 std::string fileExtension(const std::string& path) {
@@ -251,7 +253,7 @@ void proceedCursorSave(Workspace& ws, PaletteState& palette, InkState& inks, Not
     const ResourceType target = iconSaveTarget(fileType);
     if (target == ResourceType::Cursor && target != ws.resourceType && hasOtherThan32x32(ws) && hasAny32x32(ws))
         discardNon32Formats(ws, palette, inks, notices);
-    ws.resourceType = target;
+    setResourceType(ws, target);
 }
 
 CursorOpenRule cursorRuleAtOpen(const Workspace& ws) {
@@ -261,13 +263,14 @@ CursorOpenRule cursorRuleAtOpen(const Workspace& ws) {
 
 void editAsCursor(Workspace& ws, PaletteState& palette, InkState& inks, Notices& notices) {
     if (hasAny32x32(ws)) discardNon32Formats(ws, palette, inks, notices);
-    ws.isDirty = true;
+    setDirty(ws, true);
 }
 
 void editAsIcon(Workspace& ws) {
-    ws.resourceType = ResourceType::Icon;
     ws.fileType = FileType::Ico;
     ws.isDirty = true;
+    ws.resourceType = ResourceType::Icon;
+    announceChange(ws, kChangedType | kChangedDirty);
 }
 
 }  // namespace easelry

@@ -222,7 +222,7 @@ bool placePicture(Workspace& ws, PaletteState& palette, InkState& inks, Notices&
     ImageFormat* placed = ws.current();
     if (!placed) return false;
     placed->pendingUpdates = true;
-    ws.isDirty = true;
+    setDirty(ws, true);
     const bool undo = ws.hooks.resetUndo ? ws.hooks.resetUndo(*placed) : resetUndoRing(*placed);
     if (!undo) notices.push_back({kStringOutOfMemory, NoticeKind::Error, 0});
     return true;

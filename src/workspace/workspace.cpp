@@ -303,6 +303,22 @@ bool removeRecord(Workspace& ws, PaletteState& palette, InkState& inks, Notices&
 
 }  // namespace
 
+void announceChange(Workspace& ws, uint32_t changes) {
+    if (changes && ws.hooks.changed) ws.hooks.changed(ws, changes);
+}
+
+void setDirty(Workspace& ws, bool dirty) {
+    if (ws.isDirty == dirty) return;
+    ws.isDirty = dirty;
+    announceChange(ws, kChangedDirty);
+}
+
+void setResourceType(Workspace& ws, ResourceType type) {
+    if (ws.resourceType == type) return;
+    ws.resourceType = type;
+    announceChange(ws, kChangedType);
+}
+
 int32_t displayColorLimitFromDepth(int32_t bitsTimesPlanes) {
     switch (bitsTimesPlanes) {
         case 1: return Monochrome;
@@ -385,11 +401,14 @@ bool switchFormat(Workspace& ws, PaletteState& palette, InkState& inks, Notices&
     const bool ok = makeFormat(ws, palette, notices);
     if (ImageFormat* rec = ws.current(); rec && rec->hasImage()) activatePalette(*rec, palette, inks, notices);
     if (ws.hooks.layoutCanvas) ws.hooks.layoutCanvas(ws, updateNow, noRedraw);
+    announceChange(ws, kChangedCurrent | kChangedPalette);
     return ok;
 }
 
-bool refreshFormatList(Workspace& ws, PaletteState& palette, InkState& inks, Notices& notices,
-                       bool selectLikeCurrent, bool dropLast) {
+namespace {
+
+bool listFormats(Workspace& ws, PaletteState& palette, InkState& inks, Notices& notices, bool selectLikeCurrent,
+                 bool dropLast) {
     ws.selector = FormatSelector{};
     if (ws.formats.empty()) return false;
     if (ws.formats.size() >= 2) sortFormats(ws);
@@ -461,6 +480,15 @@ bool refreshFormatList(Workspace& ws, PaletteState& palette, InkState& inks, Not
     return switchFormat(ws, palette, inks, notices, false, false);
 }
 
+}  // namespace
+
+bool refreshFormatList(Workspace& ws, PaletteState& palette, InkState& inks, Notices& notices,
+                       bool selectLikeCurrent, bool dropLast) {
+    const bool ok = listFormats(ws, palette, inks, notices, selectLikeCurrent, dropLast);
+    announceChange(ws, kChangedFormats | kChangedCurrent | kChangedPalette);
+    return ok;
+}
+
 void freeWorkspace(Workspace& ws) {
     ws.formats.clear();
     ws.currentIndex = -1;
@@ -475,7 +503,9 @@ bool newWorkspace(Workspace& ws, PaletteState& palette, InkState& inks, Notices&
     inks.xpEditMode = 0;
     ws.beginWithCurrentImage = false;
     ws.setCurrentKey(suggestFormat(ws));
-    return makeFormat(ws, palette, notices);
+    const bool ok = makeFormat(ws, palette, notices);
+    announceChange(ws, kChangedEverything);
+    return ok;
 }
 
 std::string defaultPalettePathFor(const std::string& programDir) { return programDir + "\\default.pal"; }
@@ -502,7 +532,7 @@ RemoveQuery removeCurrentFormat(const Workspace& ws, const StringLookup& lookup,
 bool removeFormat(Workspace& ws, PaletteState& palette, InkState& inks, Notices& notices, int index) {
     if (index < 0 || size_t(index) >= ws.formats.size() || ws.formats.size() < 2) return false;
     const bool ok = removeRecord(ws, palette, inks, notices, index);
-    ws.isDirty = true;
+    setDirty(ws, true);
     return ok;
 }
 
@@ -561,6 +591,7 @@ bool applyXpEditMode(Workspace& ws, PaletteState& palette, InkState& inks, Notic
     storeEditorState(*rec, palette, inks);
     rec->xpEditMode = mode;
     activatePalette(*rec, palette, inks, notices);
+    announceChange(ws, kChangedCurrent | kChangedPalette);
     return true;
 }
 

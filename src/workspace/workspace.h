@@ -54,6 +54,19 @@ struct FormatSelector {
 
 struct Workspace;
 
+// What changed in a workspace, for the views that show it (bits of the
+// mask handed to WorkspaceHooks::changed).
+enum WorkspaceChange : uint32_t {
+    kChangedDirty = 1u << 0,    // isDirty
+    kChangedType = 1u << 1,     // resourceType
+    kChangedFormats = 1u << 2,  // records added or removed, the selector's list
+    kChangedCurrent = 1u << 3,  // the current format or its Windows XP edit mode
+    kChangedPalette = 1u << 4,  // the current image's colours
+    kChangedImage = 1u << 5,    // the current image's pixels, hot spot or undo state
+    kChangedName = 1u << 6,     // filePath or isUntitled
+    kChangedEverything = 0x7Fu,
+};
+
 // Work that belongs to other parts of the editor and runs at fixed points of
 // a format change. An empty hook does the minimum: nothing at all, except
 // resetUndo, which then makes a fresh empty ring (resetUndoRing).
@@ -74,6 +87,10 @@ struct WorkspaceHooks {
     std::function<void(Workspace&)> recomputeDisplayMode;
     // A record's image was (re)built: give it a new, empty undo ring.
     std::function<bool(ImageFormat&)> resetUndo;
+    // The workspace changed (a mask of WorkspaceChange bits): the views
+    // that show it follow. Called at the end of each operation, when the
+    // workspace is consistent again.
+    std::function<void(Workspace&, uint32_t changes)> changed;
 };
 
 struct Workspace {
@@ -114,6 +131,13 @@ struct Workspace {
         currentColorFormat = k.colorFormat;
     }
 };
+
+// Tells the views of `changes` (nothing when no one listens).
+void announceChange(Workspace& ws, uint32_t changes);
+// Sets the changed flag; the views hear of it when it flips.
+void setDirty(Workspace& ws, bool dirty);
+// Sets the resource type; the views hear of it when it changes.
+void setResourceType(Workspace& ws, ResourceType type);
 
 // Index of the record with that key, or -1.
 int findFormat(const Workspace& ws, int32_t width, int32_t height, int32_t colorFormat);

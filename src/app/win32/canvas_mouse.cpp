@@ -3,6 +3,7 @@
 #include <windowsx.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/frame_layout.h"
@@ -164,8 +165,6 @@ void apply(HWND frame, const CanvasReply& r) {
     if (r.hotSpotSet) {
         if (ImageFormat* f = s.workspace.current()) f->pendingUpdates = true;
         setWorkspaceDirty(true);
-        refreshToolbarButtons();
-        updateTitle();
         beginBlink(frame, r.blinkCells, kHotSpotBlinkTimer, kHotSpotBlinkTicks, kHotSpotBlinkPeriodMs);
     }
     if (r.menu != CanvasMenu::None) showSelectionMenu(frame, r.menu);
@@ -256,13 +255,13 @@ void canvasCaptureChanged(HWND frame, LPARAM lParam) {
     apply(frame, canvasCaptureLost(input, env));
 }
 
-void canvasShiftKey(HWND frame, WPARAM key) {
+void canvasShiftKey(HWND frame, WPARAM key, bool down) {
     if (key != VK_SHIFT || !input.buttonDown) return;
     POINT p;
     GetCursorPos(&p);
     ScreenToClient(frame, &p);
     CanvasEnv env = currentEnv();
-    apply(frame, canvasMouseMove(input, env, p.x, p.y, shiftDown()));
+    apply(frame, canvasShiftKey(input, env, down, p.x, p.y));
 }
 
 void setHotSpotCommand() {
@@ -270,7 +269,22 @@ void setHotSpotCommand() {
     if (!setHotSpotAvailable()) return;
     toggleHotSpotMode(input);
     if (s.toolbar) SendMessageA(s.toolbar, TB_PRESSBUTTON, kCommandSetHotSpot, MAKELPARAM(input.hotSpotMode, 0));
+    if (!input.hotSpotMode) return;
+    // Entering the mode shows where the hot spot is now.
+    const ImageFormat* f = s.workspace.current();
+    const int32_t x = std::clamp<int32_t>(f->hotSpotX, 0, f->width - 1);
+    const int32_t y = std::clamp<int32_t>(f->hotSpotY, 0, f->height - 1);
+    beginBlink(s.frame, {CellPos{x, y}}, kHotSpotBlinkTimer, kHotSpotBlinkTicks, kHotSpotBlinkPeriodMs);
 }
+
+void leaveHotSpotMode() {
+    Shell& s = shell();
+    if (!input.hotSpotMode) return;
+    input.hotSpotMode = false;
+    if (s.toolbar) SendMessageA(s.toolbar, TB_PRESSBUTTON, kCommandSetHotSpot, MAKELPARAM(FALSE, 0));
+}
+
+bool hotSpotModeOn() { return input.hotSpotMode; }
 
 bool setHotSpotAvailable() {
     const ImageFormat* f = shell().workspace.current();

@@ -19,11 +19,14 @@ void canvasMouseLeave(HWND frame);
 bool canvasSetCursor(HWND frame, WPARAM wParam, LPARAM lParam);
 void canvasCaptureChanged(HWND frame, LPARAM lParam);
 // Shift went down or up: a drag in progress follows at once.
-void canvasShiftKey(HWND frame, WPARAM key);
+void canvasShiftKey(HWND frame, WPARAM key, bool down);
 
 // Set Hot Spot (command 1123): available for cursors.
 void setHotSpotCommand();
 bool setHotSpotAvailable();
+// Leaves Set Hot Spot mode (a tool chosen, the workspace no longer a cursor).
+void leaveHotSpotMode();
+bool hotSpotModeOn();
 
 // The interaction state, for tests.
 CanvasInput& canvasInputState();

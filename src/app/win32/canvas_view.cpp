@@ -190,6 +190,20 @@ void layoutCanvasView(const CanvasGeometry& geometry) {
 
 void markCanvasDirty() { canvas().dirty = true; }
 
+bool canvasViewArea(const CanvasGeometry& g, RECT& area) {
+    Shell& s = shell();
+    CanvasViewState& c = canvas();
+    const ImageFormat* f = s.workspace.current();
+    if (!f || g.canvasWidth <= 0 || g.canvasHeight <= 0) return false;
+    if (!(g == c.geometry)) {
+        c.geometry = g;
+        c.dirty = true;
+    }
+    if (!bringUpToDate(*f, g)) return false;
+    area = {g.canvas.left, g.canvas.top, g.canvas.left + c.pixels.width, g.canvas.top + c.pixels.height};
+    return true;
+}
+
 void paintCanvasView(HWND, HDC dc, const CanvasGeometry& g) {
     Shell& s = shell();
     CanvasViewState& c = canvas();

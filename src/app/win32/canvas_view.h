@@ -56,6 +56,10 @@ void markCanvasDirty();
 // is out of date (dirty, or the view or image no longer the one rendered).
 void paintCanvasView(HWND frame, HDC dc, const CanvasGeometry& geometry);
 
+// Brings the canvas up to date and gives the frame rectangle its picture
+// covers; false when there is nothing to show.
+bool canvasViewArea(const CanvasGeometry& geometry, RECT& area);
+
 // The view the canvas shows for the current image with the given geometry.
 CanvasView currentCanvasViewFor(const CanvasGeometry& geometry);
 

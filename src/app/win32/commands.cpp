@@ -27,6 +27,7 @@
 #include "editor/pixel_access.h"
 #include "editor/undo.h"
 #include "app/win32/language.h"
+#include "app/win32/views.h"
 #include "app/win32/shell.h"
 
 namespace easelry {
@@ -67,7 +68,7 @@ bool isCommandAvailable(int command) {
         case 1035: case 1036: case 1037: case 1038:
         case 1063: case 1115: case 1113: case 1140: case 1141:
         case 2000: case 2001: case 2002: case 2003: case 2004:
-        case 1062: case 1067: case 1071: case 1072: case 1075:
+        case 1062: case 1065: case 1066: case 1067: case 1071: case 1072: case 1075:
         case 1101: case 1102: case 1103: case 1104: case 1105: case 1106:
         case 1121:
             return true;
@@ -95,6 +96,7 @@ void chooseToolCommand(int command, CommandSource source) {
     finishPendingEdits();
     ToolChange change = chooseTool(s.tools, command, source);
     if (change.ignored) return;
+    leaveHotSpotMode();
     // A new tool starts new undo units: an open pencil unit ends here, and
     // the canvas drops the old tool's hover feedback.
     if (change.toolChanged) {
@@ -122,14 +124,9 @@ int s_pendingEditMode = 0;
 void applyPendingEditMode() {
     Shell& s = shell();
     Notices notices;
-    bool changed = applyXpEditMode(s.workspace, s.palette, s.inks, notices, s_pendingEditMode);
+    // The views follow the new mode through the workspace's notification.
+    applyXpEditMode(s.workspace, s.palette, s.inks, notices, s_pendingEditMode);
     showNotices(s.frame, notices);
-    if (!changed) return;
-    showFormatLabel();  // the selector shows the mode
-    markCanvasDirty();
-    InvalidateRect(s.frame, nullptr, FALSE);
-    if (s.paletteWindow) InvalidateRect(s.paletteWindow, nullptr, FALSE);
-    if (s.previewWindow) InvalidateRect(s.previewWindow, nullptr, FALSE);
 }
 
 // Texture Grid (menu 1063, toolbar 1115): Windows XP images show their
@@ -143,7 +140,7 @@ void toggleTextureGrid() {
     st.textureOptions = (st.textureOptions & ~kTextureGridBit) | (s.settings.textureGrid ? kTextureGridBit : 0);
     setTextureButtonChecked(s.settings.textureGrid);
     markCanvasDirty();
-    InvalidateRect(s.frame, nullptr, FALSE);
+    invalidateCanvas();
     if (s.paletteWindow) InvalidateRect(s.paletteWindow, nullptr, FALSE);
 }
 
@@ -163,9 +160,6 @@ void removeImageFormat() {
     notices.clear();
     removeFormat(s.workspace, s.palette, s.inks, notices, s.workspace.currentIndex);
     showNotices(s.frame, notices);
-    showWorkspaceChange();
-    updateTitle();
-    InvalidateRect(s.frame, nullptr, TRUE);
 }
 
 // Undo (1041) and Redo (1042) of the current format's last unit.
@@ -179,7 +173,7 @@ void undoCommand(bool redoIt) {
     bool changed = redoIt ? redo(*f, &cells) : undo(*f, false, &cells, notices);
     showNotices(s.frame, notices);
     if (changed) refreshImage();
-    refreshToolbarButtons();
+    else updateViews(0);
 }
 
 // The image-format list's selection: that format becomes current.
@@ -199,9 +193,7 @@ void chooseFormatFromList() {
     s.workspace.selector.chosen = static_cast<int>(std::find(s.workspace.selector.items.begin(),
                                                              s.workspace.selector.items.end(), s.workspace.currentIndex) -
                                                    s.workspace.selector.items.begin());
-    showFormatLabel();
-    refreshToolbarButtons();
-    layoutFrame(SIZE_RESTORED, true);
+    updateViews(0);
     SetFocus(s.frame);
 }
 
@@ -217,8 +209,6 @@ void removeFormatFromList() {
     notices.clear();
     removeFormat(s.workspace, s.palette, s.inks, notices, target);
     showNotices(s.frame, notices);
-    showWorkspaceChange();
-    updateTitle();
 }
 
 // ... or make the suggested format from it (1135).
@@ -228,8 +218,7 @@ void createFormatFromList() {
     bool made = createFormatFromTarget(s.workspace, s.palette, s.inks, notices, formatMenuTarget());
     showNotices(s.frame, notices);
     if (!made) return;
-    s.workspace.isDirty = true;
-    showWorkspaceChange();
+    setWorkspaceDirty(true);
 }
 
 void openRecentFile(int position) {
@@ -274,6 +263,8 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         case 1050: openPaletteCommand(); break;
         case 1051: savePaletteCommand(); break;
         case 1062: togglePixelGrid(); break;
+        case 1065: toggleToolBar(); break;
+        case 1066: toggleStatusBar(); break;
         case 1063: case 1115: toggleTextureGrid(); break;
         case 2000: case 2001: case 2002: case 2003: case 2004:
             s_pendingEditMode = command - 2000;

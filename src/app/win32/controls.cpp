@@ -10,6 +10,7 @@
 #include "app/frame_geometry.h"
 #include "app/frame_layout.h"
 #include "app/format_dialogs.h"
+#include "app/view_state.h"
 #include "app/well_tooltip.h"
 #include "app/win32/canvas_view.h"
 #include "app/win32/commands.h"
@@ -63,6 +64,7 @@ struct Controls {
     std::string statusTexts[3];
     HWND hotButton = nullptr;
     CanvasGeometry geometry;
+    LayoutRect listRect;
 };
 Controls ui;
 
@@ -355,6 +357,39 @@ void destroyControls() {
     shell().toolbar = shell().statusBar = nullptr;
 }
 
+namespace {
+
+// The frame after a bar came or went: its minimum size and layout.
+void relayoutAfterBars() {
+    Shell& s = shell();
+    computeMinimumFrameSize();
+    enforceMinimumFrameSize();
+    layoutFrame(IsZoomed(s.frame) ? SIZE_MAXIMIZED : SIZE_RESTORED, true);
+    for (HWND b : ui.buttons) InvalidateRect(b, nullptr, FALSE);
+}
+
+}  // namespace
+
+void toggleToolBar() {
+    Shell& s = shell();
+    if (!ui.toolbar) return;
+    const bool show = !windowShown(ui.toolbar);
+    s.settings.state.toolbarHidden = show ? 0 : 1;
+    ShowWindow(ui.toolbar, show ? SW_SHOWNA : SW_HIDE);
+    const ImageFormat* f = s.workspace.current();
+    if (ui.textureBar) ShowWindow(ui.textureBar, show && f && f->colorFormat == WindowsXP ? SW_SHOWNA : SW_HIDE);
+    relayoutAfterBars();
+}
+
+void toggleStatusBar() {
+    Shell& s = shell();
+    if (!ui.status) return;
+    const bool show = !windowShown(ui.status);
+    s.settings.state.statusBarHidden = show ? 0 : 1;
+    ShowWindow(ui.status, show ? SW_SHOWNA : SW_HIDE);
+    relayoutAfterBars();
+}
+
 int toolbarHeight() { return windowShown(ui.toolbar) ? ui.toolbarHeight : 0; }
 int statusBarHeight() { return windowShown(ui.status) ? ui.statusHeight : 0; }
 
@@ -372,13 +407,14 @@ void layoutFrame(WPARAM, bool force) {
     const ImageFormat* f = s.workspace.current();
     FrameClient fc{client.right, client.bottom, s.formatListWidth, statusBarHeight(), windowShown(ui.toolbar)};
     CanvasGeometry g = canvasGeometry(fc, f ? f->width : 32, f ? f->height : 32);
-    bool moved = g.canvas.right != ui.geometry.canvas.right || g.canvas.top != ui.geometry.canvas.top;
-    if (!force && g == ui.geometry) return;
-    ui.geometry = g;
-    int band = topBandHeight(windowShown(ui.toolbar));
-    int workTop = band - 4;
     int count = static_cast<int>(s.workspace.selector.items.size());
     LayoutRect list = formatListRect(g, s.formatListWidth, count);
+    bool moved = g.canvas.right != ui.geometry.canvas.right || g.canvas.top != ui.geometry.canvas.top;
+    if (!force && g == ui.geometry && list == ui.listRect) return;
+    ui.geometry = g;
+    ui.listRect = list;
+    int band = topBandHeight(windowShown(ui.toolbar));
+    int workTop = band - 4;
     HDWP defer = BeginDeferWindowPos(24);
     defer = DeferWindowPos(defer, ui.formatList, nullptr, list.left, list.top, list.width(), list.height(),
                            SWP_NOZORDER | SWP_NOACTIVATE);
@@ -401,7 +437,8 @@ void layoutFrame(WPARAM, bool force) {
     EndDeferWindowPos(defer);
     moveWellTools();
     layoutCanvasView(g);
-    InvalidateRect(s.frame, nullptr, TRUE);
+    // The paint covers the whole work area: nothing is erased first.
+    InvalidateRect(s.frame, nullptr, FALSE);
 }
 
 void refreshPasteButton() {
@@ -410,24 +447,22 @@ void refreshPasteButton() {
     SendMessageA(ui.toolbar, TB_ENABLEBUTTON, 1045, MAKELPARAM(bitmap && isCommandAvailable(1045), 0));
 }
 
-void refreshToolbarButtons() {
-    Shell& s = shell();
-    if (!ui.toolbar) return;
-    const ImageFormat* f = s.workspace.current();
-    SendMessageA(ui.toolbar, TB_ENABLEBUTTON, 1023, MAKELPARAM(s.standaloneMode && workspaceDirty(), 0));
-    auto enable = [](int command, bool on) {
-        SendMessageA(ui.toolbar, TB_ENABLEBUTTON, command, MAKELPARAM(on && isCommandAvailable(command), 0));
-    };
-    enable(1041, f && f->undoAvailable);
-    enable(1042, f && f->redoAvailable);
-    enable(1123, workspaceIsCursor());
-    enable(1044, true);
-    enable(1122, true);
-    enable(1021, s.standaloneMode);
-    enable(1022, s.standaloneMode);
-    if (HWND b = button(1120)) EnableWindow(b, !workspaceIsCursor() && s.workspace.resourceType != ResourceType::GifImage);
-    for (HWND b : ui.buttons) InvalidateRect(b, nullptr, FALSE);
+void showToolbarStates(const ToolbarStates& t) {
+    if (ui.toolbar) {
+        auto enable = [](int command, bool on) {
+            SendMessageA(ui.toolbar, TB_ENABLEBUTTON, command, MAKELPARAM(on && isCommandAvailable(command), 0));
+        };
+        enable(1021, t.newFile);
+        enable(1022, t.openFile);
+        enable(1023, t.save);
+        enable(1041, t.undo);
+        enable(1042, t.redo);
+        enable(1123, t.hotSpot);
+    }
+    if (HWND b = button(1120)) EnableWindow(b, t.newFormat);
 }
+
+bool controlsCreated() { return ui.formatList != nullptr; }
 
 void setTextureButtonChecked(bool on) {
     if (ui.textureBar) SendMessageA(ui.textureBar, TB_CHECKBUTTON, 1115, MAKELPARAM(on, 0));
@@ -451,20 +486,53 @@ void showFormatLabel() {
         SetWindowTextA(ui.formatLabel, text ? loadText(text).c_str() : "");
         ShowWindow(ui.formatLabel, xp ? SW_HIDE : SW_SHOW);
     }
-    layoutPaletteWindow();
 }
 
-void refreshFormatListBox() {
+void rebuildFormatList() {
     Shell& s = shell();
     if (!ui.formatList) return;
+    const LRESULT top = SendMessageA(ui.formatList, LB_GETTOPINDEX, 0, 0);
     SendMessageA(ui.formatList, WM_SETREDRAW, FALSE, 0);
     SendMessageA(ui.formatList, LB_RESETCONTENT, 0, 0);
     for (int record : s.workspace.selector.items)
         SendMessageA(ui.formatList, LB_ADDSTRING, 0, static_cast<LPARAM>(record));
     SendMessageA(ui.formatList, LB_SETCURSEL, static_cast<WPARAM>(s.workspace.selector.chosen), 0);
+    if (top != LB_ERR) SendMessageA(ui.formatList, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
     SendMessageA(ui.formatList, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(ui.formatList, nullptr, TRUE);
-    layoutFrame(SIZE_RESTORED, true);
+}
+
+void selectFormatListItem(int position) {
+    if (!ui.formatList) return;
+    if (SendMessageA(ui.formatList, LB_GETCURSEL, 0, 0) != position)
+        SendMessageA(ui.formatList, LB_SETCURSEL, static_cast<WPARAM>(position), 0);
+}
+
+void repaintCurrentFormatItem() {
+    if (!ui.formatList) return;
+    const LRESULT at = SendMessageA(ui.formatList, LB_GETCURSEL, 0, 0);
+    RECT r;
+    if (at == LB_ERR || SendMessageA(ui.formatList, LB_GETITEMRECT, static_cast<WPARAM>(at),
+                                     reinterpret_cast<LPARAM>(&r)) == LB_ERR)
+        return;
+    InvalidateRect(ui.formatList, &r, FALSE);
+}
+
+void invalidateCanvas() {
+    Shell& s = shell();
+    if (!s.frame) return;
+    const LayoutRect& c = ui.geometry.canvas;
+    RECT r{c.left - 2, c.top - 2, c.right + 2, c.bottom + 2};
+    InvalidateRect(s.frame, &r, FALSE);
+}
+
+void invalidateWells() {
+    Shell& s = shell();
+    if (!s.frame) return;
+    for (int i = 0; i < 2; ++i) {
+        RECT r = wellRect(i);
+        InvalidateRect(s.frame, &r, FALSE);
+    }
 }
 
 int formatListSelection() {
@@ -700,7 +768,13 @@ void paintWells(HDC dc) {
 }
 
 void paintFrame(HWND frame, HDC dc, const RECT& dirty) {
+    // The canvas covers its own rectangle: the background goes around it,
+    // so a repaint of the canvas never flashes.
+    RECT covered;
+    const int saved = SaveDC(dc);
+    if (canvasViewArea(ui.geometry, covered)) ExcludeClipRect(dc, covered.left, covered.top, covered.right, covered.bottom);
     FillRect(dc, &dirty, GetSysColorBrush(COLOR_BTNFACE));
+    RestoreDC(dc, saved);
     paintWells(dc);
     paintCanvasView(frame, dc, ui.geometry);
 }

@@ -8,12 +8,17 @@
 
 #include "app/blink.h"
 #include "app/frame_layout.h"
+#include "app/view_state.h"
 
 namespace easelry {
 
 void createControls();
 void layoutFrame(WPARAM sizeType, bool force);
 void computeMinimumFrameSize();
+// View > Tool Bar (1065) and Status Bar (1066): shown or hidden, remembered
+// in "State", and the frame laid out again.
+void toggleToolBar();
+void toggleStatusBar();
 void enforceMinimumFrameSize();
 void rebuildSystemColours();
 void measureInterfaceTexts();
@@ -39,11 +44,18 @@ void destroyToolWindows();
 void fillCanvasCells(const std::vector<BlinkCell>& cells, COLORREF color);
 void repaintCanvasCells(const std::vector<BlinkCell>& cells);
 
-// The toolbar buttons that follow the workspace: Save, Undo, Redo, Set Hot
-// Spot, New Image Format.
-void refreshToolbarButtons();
-// The image-format list from the workspace's selector.
-void refreshFormatListBox();
+// The toolbar buttons that follow the workspace (and the New Image Format
+// button), as app/view_state.h decides them.
+void showToolbarStates(const ToolbarStates& states);
+bool controlsCreated();
+// The image-format list from the workspace's selector, keeping its scroll
+// position; the chosen item alone; the current item's thumbnail drawn again.
+void rebuildFormatList();
+void selectFormatListItem(int position);
+void repaintCurrentFormatItem();
+// Parts of the frame painted again at the next paint, without erasing.
+void invalidateCanvas();
+void invalidateWells();
 // The record of the list's selected item, or -1.
 int formatListSelection();
 int toolbarHeight();

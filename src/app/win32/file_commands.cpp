@@ -200,8 +200,6 @@ bool openFileCommand(const std::string& givenPath, FileType givenType) {
     if (!readWorkspaceFile(path, type, chosen)) return false;
     bool usable = applyOpenedWorkspace();
     if (usable && s.standaloneMode) addRecentFilePath(s.fileMenu, path);
-    updateTitle();
-    InvalidateRect(s.frame, nullptr, TRUE);
     return usable;
 }
 
@@ -240,11 +238,10 @@ bool saveFileCommand(bool saveAs) {
         showMessageText(s.frame, fillString(loadText(kMsgSaveFailed), target.path), MB_OK | MB_ICONSTOP);
         return false;
     }
-    markIconFileSaved(ws, resource);
-    ws.filePath = target.path;
     ws.fileType = target.type;
+    markIconFileSaved(ws, resource);
+    setWorkspaceFilePath(target.path);
     if (s.standaloneMode) addRecentFilePath(s.fileMenu, target.path);
-    updateTitle();
     return true;
 }
 

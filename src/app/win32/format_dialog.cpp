@@ -446,7 +446,6 @@ bool newResourceDialog(bool startedWithHash) {
     refreshFormats(true);
     setWorkspaceUntitled();
     setWorkspaceDirty(false);
-    updateTitle();
     return true;
 }
 
@@ -464,9 +463,7 @@ void newImageFormatCommand() {
     bool made = addImageFormat(s.workspace, s.palette, s.inks, notices, d.chosen, d.beginWithCurrent);
     showNotices(s.frame, notices);
     if (!made) return;
-    s.workspace.isDirty = true;
-    showWorkspaceChange();
-    updateTitle();
+    setWorkspaceDirty(true);
 }
 
 }  // namespace easelry

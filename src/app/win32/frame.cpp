@@ -217,11 +217,12 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         case kMsgRelayKeyUp:
             // Keys the palette window received, handled as the frame's own.
             onCanvasKey(message == kMsgRelayKeyDown, wParam, lParam);
+            canvasShiftKey(window, wParam, message == kMsgRelayKeyDown);
             return 0;
         case WM_KEYDOWN:
         case WM_KEYUP:
             onCanvasKey(message == WM_KEYDOWN, wParam, lParam);
-            canvasShiftKey(window, wParam);
+            canvasShiftKey(window, wParam, message == WM_KEYDOWN);
             break;
         case WM_LBUTTONDOWN: canvasMouseButtonDown(window, 0, wParam, lParam); return 0;
         case WM_RBUTTONDOWN: canvasMouseButtonDown(window, 1, wParam, lParam); return 0;

@@ -73,11 +73,8 @@ bool openPaletteCommand(const std::string& givenPath) {
     PaletteUpdate update = readPaletteFile(bytes.data(), bytes.size(), current, s.palette, s.inks, notices);
     showPaletteNotices(notices, path);
     if (!update.changed) return false;
-    if (update.imageChanged) refreshImage();
-    if (update.displayOrderReset)
-        layoutPaletteWindow();
-    else
-        paletteEntriesChanged();
+    if (update.displayOrderReset) layoutPaletteWindow();
+    refreshPalette(update.imageChanged);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "app/win32/messages.h"
 #include "app/win32/shell.h"
 #include "app/win32/companion.h"
+#include "app/win32/views.h"
 
 namespace easelry {
 
@@ -69,6 +70,9 @@ void readAllSettings() {
     s.workspace.newFormatOrder = s.settings.newFormatOrder;
     s.inks.alertFlags = s.settings.state.alertFlags;
     s.inks.screenDisplayColor = s.settings.state.backgroundColor;
+    // The shape button comes back with the variant chosen last.
+    s.tools.shapeVariant = s.settings.state.shapeVariant;
+    s.tools.fillStyle = s.tools.shapeVariant % 3;
 }
 
 void writeAllSettings() {
@@ -138,6 +142,7 @@ void installWorkspaceHooks() {
     hooks.drawFormatFromCurrent = buildFromFormat;
     // After the tool's own work, any open undo unit of the current format is closed.
     addUndoClosing(hooks);
+    installViewUpdates();
 }
 
 bool makeNewWorkspace(bool isIcon) {
@@ -155,42 +160,55 @@ bool refreshFormats(bool selectLikeCurrent) {
     s.workspace.display = displayCaps();
     bool ok = refreshFormatList(s.workspace, s.palette, s.inks, notices, selectLikeCurrent, false);
     showNotices(s.frame, notices);
-    showWorkspaceChange();
     return ok;
 }
+
+namespace {
+
+// The current image's pixels or colours changed: its display copy is out of
+// date and the workspace is changed.
+void markImageChanged(ImageFormat& f) {
+    if (f.colorFormat == WindowsXP) updatePremultiplied(f);
+    f.displayStale = true;
+    f.pendingUpdates = true;
+    f.isBlank = false;
+    shell().workspace.isDirty = true;
+}
+
+}  // namespace
 
 void refreshImage() {
     Shell& s = shell();
     ImageFormat* f = s.workspace.current();
     if (!f) return;
-    if (f->colorFormat == WindowsXP) updatePremultiplied(*f);
-    f->displayStale = true;
-    f->pendingUpdates = true;
-    f->isBlank = false;
-    s.workspace.isDirty = true;
-    markCanvasDirty();
-    refreshToolbarButtons();
-    refreshFormatListBox();
-    if (s.previewWindow) InvalidateRect(s.previewWindow, nullptr, FALSE);
-    if (s.frame) InvalidateRect(s.frame, nullptr, FALSE);
+    markImageChanged(*f);
+    announceChange(s.workspace, kChangedImage | kChangedDirty);
 }
 
-void showWorkspaceChange() {
-    resetCanvasInput();
-    refreshFormatListBox();
-    showFormatLabel();
-    refreshToolbarButtons();
-    markCanvasDirty();
-    if (shell().frame) InvalidateRect(shell().frame, nullptr, TRUE);
+void refreshPalette(bool imageChanged) {
+    Shell& s = shell();
+    uint32_t changes = kChangedPalette;
+    if (imageChanged) {
+        if (ImageFormat* f = s.workspace.current()) markImageChanged(*f);
+        changes |= kChangedImage | kChangedDirty;
+    }
+    announceChange(s.workspace, changes);
 }
 
 bool workspaceDirty() { return shell().workspace.isDirty; }
-void setWorkspaceDirty(bool dirty) { shell().workspace.isDirty = dirty; }
+void setWorkspaceDirty(bool dirty) { setDirty(shell().workspace, dirty); }
 
 void setWorkspaceUntitled() {
     Workspace& ws = shell().workspace;
     ws.isUntitled = true;
     ws.filePath.clear();
+    announceChange(ws, kChangedName);
+}
+
+void setWorkspaceFilePath(const std::string& path) {
+    Workspace& ws = shell().workspace;
+    ws.filePath = path;
+    announceChange(ws, kChangedName);
 }
 
 bool workspaceIsCursor() { return shell().workspace.resourceType == ResourceType::Cursor; }
@@ -207,9 +225,11 @@ bool openWorkspaceFile(const std::string& path) {
 
 void startNewCursor() {
     // "#": New Resource with Cursor forced; Escape keeps the icon made at start.
-    shell().workspace.resourceType = ResourceType::Cursor;
-    if (!newResourceDialog(true)) shell().workspace.resourceType = ResourceType::Icon;
-    InvalidateRect(shell().frame, nullptr, TRUE);
+    Workspace& ws = shell().workspace;
+    const ResourceType before = ws.resourceType;
+    ws.resourceType = ResourceType::Cursor;  // the dialog offers the cursor (it is not shown as one yet)
+    if (!newResourceDialog(true)) ws.resourceType = before;
+    updateViews(0);
 }
 
 // ------------------------------------------------------------ recent files
@@ -255,12 +275,14 @@ void labelRecentFileItems(HMENU fileMenu) {
 
 // ------------------------------------------------------------------ title
 
-void updateTitle() {
+std::string currentTitle() {
     Shell& s = shell();
     TitleText t = titleText(s.standaloneMode, s.workspace.isUntitled, s.workspace.filePath, kProductName,
                             s.strings.untitled, textWalkRule());
     s.displayName = t.displayName;
-    if (s.frame) SetWindowTextA(s.frame, t.title.c_str());
+    return t.title;
 }
+
+void updateTitle() { updateViews(kChangedName); }
 
 }  // namespace easelry

@@ -29,11 +29,13 @@ bool refreshFormats(bool selectLikeCurrent);
 // After pixels of the current image changed: its display copy, the canvas,
 // the format list and the preview follow, and the workspace is changed.
 void refreshImage();
-// The controls that show the workspace (format list, label, toolbar, canvas) follow it.
-void showWorkspaceChange();
+// After colours of the current palette changed (with `imageChanged` the
+// image's colour table too): the views that show them follow.
+void refreshPalette(bool imageChanged);
 bool workspaceDirty();
 void setWorkspaceDirty(bool dirty);
 void setWorkspaceUntitled();
+void setWorkspaceFilePath(const std::string& path);
 bool workspaceIsCursor();
 void releaseWorkspace();
 const std::string& workspaceFilePath();
@@ -51,7 +53,9 @@ void addRecentFilePath(HMENU fileMenu, const std::string& path);
 void removeRecentFilePath(HMENU fileMenu, const std::string& path);
 void labelRecentFileItems(HMENU fileMenu);
 
-// The title bar and the workspace's display name.
+// The title bar and the workspace's display name: currentTitle gives the
+// caption (and sets the display name), updateTitle shows it.
+std::string currentTitle();
 void updateTitle();
 
 // Shows the messages a core operation handed back.

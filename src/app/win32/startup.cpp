@@ -22,6 +22,7 @@
 #include "app/win32/session.h"
 #include "app/win32/shell.h"
 #include "app/win32/system_library.h"
+#include "app/win32/views.h"
 #include "palette/win32/palette_window.h"
 
 namespace easelry {
@@ -355,8 +356,9 @@ bool initApplication(const char* commandLine, int showState) {
             makeNewWorkspace(true);
             refreshFormats(true);
         }
-        showFormatLabel();
-        InvalidateRect(s.frame, nullptr, TRUE);
+        // Every view shows the first workspace.
+        forgetShownViews();
+        updateViews(kChangedEverything);
         createPaintModifiersWindow();
         showToolWindows();
         s.uiReady = true;

@@ -255,9 +255,7 @@ void applyColour(HWND dlg) {
     const PaletteUpdate up = applyEditorColor(s.colorEditor, *rec, s.palette, s.inks, s.displayOrder, notices);
     showNotices(dlg, notices);
     if (!up.changed) return;
-    if (up.imageChanged) refreshImage();
-    paletteEntriesChanged();
-    if (s.frame) InvalidateRect(s.frame, nullptr, FALSE);
+    refreshPalette(up.imageChanged);
 }
 
 void step(HWND dlg, EditStep direction) {

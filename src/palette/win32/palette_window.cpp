@@ -594,9 +594,8 @@ void dropColour(HWND window, int32_t entry, ColorValue colour) {
     Notices notices;
     const PaletteUpdate u = setPaletteEntry(*image, s.palette, s.inks, entry, colour, EntryEditSource::Drop, notices);
     if (u.displayOrderReset) layoutPaletteWindow();
-    if (u.changed) paletteEntriesChanged();
-    if (u.imageChanged) refreshImage();
-    if (u.inksChanged && s.frame) InvalidateRect(s.frame, nullptr, FALSE);
+    if (u.changed || u.imageChanged) refreshPalette(u.imageChanged);
+    if (u.inksChanged) invalidateWells();
     showNotices(window, notices);
 }
 
@@ -611,7 +610,7 @@ void applyMouse(HWND window, const PaletteMouseReply& r) {
         if (ImageFormat* image = s.workspace.current()) {
             Notices notices;
             if (setInk(*image, s.palette, s.inks, r.which, r.choice, notices)) {
-                if (s.frame) InvalidateRect(s.frame, nullptr, FALSE);
+                invalidateWells();
                 InvalidateRect(window, nullptr, FALSE);
             }
             showNotices(window, notices);

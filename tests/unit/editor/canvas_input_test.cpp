@@ -157,6 +157,75 @@ TEST(CanvasInputStroke, SequencesPaintWhatTheButtonsAsk) {
     }
 }
 
+// Shift pressed and released between the moves of a stroke, as a keyboard
+// delivers it: the key itself never paints, the axis is decided by the
+// first move away from where Shift went down, and a key repeat is no new
+// press. Each step's pointer position is the cell the key arrives over.
+TEST(CanvasInputStroke, ShiftKeysBetweenMovesOfAFreehandStroke) {
+    enum Kind { Down, Move, ShiftDown, ShiftUp, Up };
+    struct KeyStep {
+        Kind kind;
+        int32_t x, y;
+    };
+    struct KeyCase {
+        const char* name;
+        int32_t tool;
+        std::vector<KeyStep> steps;
+        Art after;
+    };
+    const Art blank = {"wwwww", "wwwww", "wwwww", "wwwww"};
+    const KeyCase cases[] = {
+        {"shift in mid-stroke, then across: the row", kToolPencil,
+         {{Down, 0, 1}, {Move, 1, 1}, {ShiftDown, 1, 1}, {Move, 3, 1}, {Move, 3, 3}, {Move, 4, 1}, {ShiftUp, 4, 1},
+          {Up, 4, 1}},
+         {"wwwww", "rrrrr", "wwwww", "wwwww"}},
+        {"shift in mid-stroke, then down: the column", kToolPencil,
+         {{Down, 1, 0}, {Move, 1, 1}, {ShiftDown, 1, 1}, {Move, 1, 3}, {Move, 3, 3}, {ShiftUp, 3, 3}, {Up, 3, 3}},
+         {"wrwww", "wrwww", "wrwww", "wrwww"}},
+        {"releasing shift away from the row paints no segment", kToolPencil,
+         {{Down, 0, 0}, {ShiftDown, 0, 0}, {Move, 3, 0}, {Move, 3, 3}, {ShiftUp, 3, 3}, {Up, 3, 3}},
+         {"rrrrw", "wwwww", "wwwww", "wwwww"}},
+        {"a repeated key press does not move the anchor", kToolPencil,
+         {{Down, 0, 2}, {ShiftDown, 0, 2}, {Move, 2, 2}, {ShiftDown, 2, 2}, {Move, 2, 0}, {Move, 4, 2}, {Up, 4, 2}},
+         {"wwwww", "wwwww", "rrrrr", "wwwww"}},
+        // The 3 x 3 stamp along row 1; the move down to row 3 is ignored.
+        {"brush: shift in mid-stroke locks the row", kToolBrush,
+         {{Down, 1, 1}, {ShiftDown, 1, 1}, {Move, 3, 1}, {Move, 3, 3}, {ShiftUp, 3, 3}, {Up, 3, 3}},
+         {"rrrrr", "rrrrr", "rrrrr", "wwwww"}},
+    };
+    for (const KeyCase& c : cases) {
+        Board b(blank, c.tool);
+        bool shift = false;
+        for (const KeyStep& s : c.steps) {
+            CanvasReply r;
+            switch (s.kind) {
+                case Down: r = b.down(s.x, s.y, 0, shift); break;
+                case Move: r = b.move(s.x, s.y, shift); break;
+                case ShiftDown:
+                case ShiftUp:
+                    shift = s.kind == ShiftDown;
+                    r = canvasShiftKey(b.in, b.env, shift, Board::cx(s.x), Board::cy(s.y));
+                    EXPECT_TRUE(r.written.empty() && r.show.empty() && !r.refreshImage) << c.name << ": a key paints";
+                    break;
+                case Up: r = b.up(); break;
+            }
+        }
+        EXPECT_TRUE(imageIs(b.image, c.after)) << c.name;
+    }
+}
+
+TEST(CanvasInputStroke, ShiftKeySnapsARubberBandAtOnce) {
+    Board b({"wwwww", "wwwww", "wwwww"}, kToolStraightLine);
+    b.down(0, 0);
+    b.move(4, 1);
+    CanvasReply r = canvasShiftKey(b.in, b.env, true, Board::cx(4), Board::cy(1));
+    ASSERT_FALSE(r.show.empty());
+    for (const CellPaint& c : r.show) EXPECT_EQ(c.cell.y, 0) << "the line is horizontal now";
+    EXPECT_TRUE(r.written.empty());
+    b.up();
+    EXPECT_TRUE(imageIs(b.image, {"rrrrr", "wwwww", "wwwww"}));
+}
+
 TEST(CanvasInputStroke, DrawingInkFollowsTheButtonDuringTheStroke) {
     Board b({"www"}, kToolPencil);
     b.down(0, 0, 1);
