@@ -36,7 +36,9 @@ bool pixelAt(const CanvasGeometry& g, int32_t imageWidth, int32_t imageHeight, i
 
 LayoutRect formatListRect(const CanvasGeometry& g, int32_t listWidth, int32_t itemCount) {
     int32_t left = g.canvas.right + 9, top = g.canvas.top - 2;
-    int32_t height = std::min(g.canvasHeight + 2, std::max(itemCount, 0) * kFormatItemHeight + 4 + top);
+    // The items end at top + count x 56 + 4: the list is as tall as they
+    // are, or as the canvas + 2 when that is smaller.
+    int32_t height = std::min(g.canvasHeight + 2, std::max(itemCount, 0) * kFormatItemHeight + 4);
     return {left, top, left + listWidth, top + height};
 }
 

@@ -163,6 +163,7 @@ void takeUpdate(const ImageFormat& image, const ToolUpdate& u, CanvasReply& r) {
     if (u.located) {
         r.stopBlink = true;
         r.locate = true;
+        r.locatedState = u.locatedState;
         for (const CellPos& c : u.locatedCells)
             if (inImage(image, c)) r.blinkCells.push_back(c);
     }

@@ -109,6 +109,7 @@ struct CanvasReply {
     ColorPick pick;
     bool stopBlink = false;        // stop a running blink before anything below
     bool locate = false;           // blink `blinkCells` with timer 4, 10 phases
+    PixelState locatedState;       // the located colour (its palette cell blinks too)
     bool hotSpotSet = false;       // the hot spot moved: blink it with timer 6, 5 phases;
                                    // the workspace is changed
     bool hotSpotModeEnded = false; // release toolbar button 1123

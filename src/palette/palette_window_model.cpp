@@ -465,6 +465,65 @@ void paletteCaptureLost(PaletteWindowState& st) {
     st.paletteMouseState = 0;
 }
 
+PaletteRect paletteCellRect(const PaletteLayout& l, PaletteCellKind kind, int32_t position) {
+    const int32_t gx = l.grid.left, gy = l.grid.top;
+    if (l.colorFormat == Monochrome) {
+        const int32_t i = kind == PaletteCellKind::Screen ? 2 : kind == PaletteCellKind::Inverse ? 3 : position;
+        if (i < 0 || i > 3) return {};
+        return {gx + 27 * i, gy, gx + 27 * i + 26, gy + 17};
+    }
+    if (l.colorFormat == Color16) {
+        const int32_t c = kind == PaletteCellKind::Screen ? 16 : kind == PaletteCellKind::Inverse ? 17 : position;
+        if (c < 0 || c > 17) return {};
+        const int32_t x = gx + 18 * (c % 6), y = gy + 18 * (c / 6);
+        return {x, y, x + 17, y + 17};
+    }
+    if (!deepFormat(l.colorFormat)) return {};
+    if (kind == PaletteCellKind::Screen || kind == PaletteCellKind::Inverse) {
+        if (l.colorFormat == WindowsXP) return {};
+        const int32_t x = gx + (kind == PaletteCellKind::Screen ? 140 : 154);
+        return {x, gy + 14, x + 13, gy + 27};
+    }
+    if (position < 0 || position > 255) return {};
+    const int32_t column = position < 20 ? position % 10 : (position - 20) % 12;
+    const int32_t row = position < 20 ? position / 10 : 2 + (position - 20) / 12;
+    const int32_t x = gx + 14 * column, y = gy + 14 * row;
+    return {x, y, x + 13, y + 13};
+}
+
+bool locatedPaletteCell(const PaletteLayout& l, const DisplayOrder& order, const ImageFormat& image,
+                        PixelState located, PaletteRect& cell) {
+    PaletteCellKind kind = PaletteCellKind::Entry;
+    int32_t position = -1;
+    if (image.colorFormat == WindowsXP) {
+        if (alphaMode(l.xpEditMode)) {
+            position = int32_t(located.value >> 24);
+        } else {
+            const ColorValue colour = located.value & 0xFFFFFF;
+            for (int32_t p = 0; p < 256 && position < 0; ++p)
+                if (order.displayColors[size_t(p)] == colour) position = p;
+        }
+    } else if (located.mask) {
+        DisplayContext context;
+        kind = shownColor(image, located, context).kind == ShownKind::Inverse ? PaletteCellKind::Inverse
+                                                                               : PaletteCellKind::Screen;
+    } else if (image.colorFormat == TrueColor) {
+        const ColorValue colour = located.value & 0xFFFFFF;
+        for (int32_t p = 0; p < 256 && position < 0; ++p)
+            if (order.displayColors[size_t(p)] == colour) position = p;
+    } else if (image.colorFormat == Color16) {
+        for (int32_t c = 0; c < 16 && position < 0; ++c)
+            if (kColor16CellOrder[size_t(c)] == located.value) position = c;
+    } else if (image.colorFormat == Monochrome) {
+        position = located.value <= 1 ? int32_t(located.value) : -1;
+    } else if (located.value < 256) {
+        position = order.positionOfIndex[located.value];
+    }
+    if (kind == PaletteCellKind::Entry && position < 0) return false;
+    cell = paletteCellRect(l, kind, position);
+    return cell.right > cell.left;
+}
+
 std::vector<CellPos> paletteLocateCells(const ImageFormat& image, int32_t xpEditMode, const PaletteMouseReply& r) {
     if (!r.locate) return {};
     const bool special = r.locateScreen || r.locateInverse;

@@ -111,6 +111,18 @@ struct PaletteHit {
 // counts; the line between two cells belongs to neither.
 PaletteHit paletteHitTest(const PaletteLayout& layout, const DisplayOrder& order, int32_t x, int32_t y);
 
+// The drawn rectangle of the grid cell at `position` (the display position
+// for 256 colours and deeper, the cell number of the smaller grids), or of
+// the Screen or Inverse cell; empty when the layout has no such cell.
+PaletteRect paletteCellRect(const PaletteLayout& layout, PaletteCellKind kind, int32_t position);
+
+// The cell that shows a pixel the Color Locator found: its entry (indexed
+// images), an entry of the same colour (True Color, the Windows XP colour
+// modes), its alpha level (the alpha modes), or the Screen or Inverse cell
+// for an ink pixel. False when no cell shows it.
+bool locatedPaletteCell(const PaletteLayout& layout, const DisplayOrder& order, const ImageFormat& image,
+                        PixelState located, PaletteRect& cell);
+
 // The colour a colour cell shows (Entry and Blend), else 0.
 ColorValue paletteCellColor(const PaletteLayout& layout, const PaletteState& palette, const DisplayOrder& order,
                             const std::array<ColorValue, kBlendCells>& blend, const PaletteHit& hit);

@@ -15,6 +15,7 @@
 #include "app/win32/shell.h"
 #include "editor/undo.h"
 #include "palette/palette_ops.h"
+#include "palette/win32/palette_window.h"
 
 namespace easelry {
 
@@ -52,6 +53,7 @@ std::vector<BlinkCell> blinkCellsOf(const std::vector<CellPos>& cells) {
 
 void stopRunningBlink(HWND frame) {
     Shell& s = shell();
+    endPaletteFlash();
     if (!s.blink.running()) return;
     KillTimer(frame, kLocatorBlinkTimer);
     KillTimer(frame, kHotSpotBlinkTimer);
@@ -159,8 +161,10 @@ void apply(HWND frame, const CanvasReply& r) {
     if (!r.notices.empty()) showNotices(frame, r.notices);
     if (r.beep) MessageBeep(MB_OK);
     if (r.picked) applyPick(r.pick);
-    if (r.locate && !r.blinkCells.empty())
+    if (r.locate && !r.blinkCells.empty()) {
         beginBlink(frame, r.blinkCells, kLocatorBlinkTimer, kLocatorPhases, kLocatorBlinkPeriodMs);
+        startPaletteFlash(r.locatedState);
+    }
     if (r.hotSpotModeEnded && s.toolbar) SendMessageA(s.toolbar, TB_PRESSBUTTON, kCommandSetHotSpot, MAKELPARAM(FALSE, 0));
     if (r.hotSpotSet) {
         if (ImageFormat* f = s.workspace.current()) f->pendingUpdates = true;

@@ -10,6 +10,7 @@
 #include "app/frame_geometry.h"
 #include "app/frame_layout.h"
 #include "app/format_dialogs.h"
+#include "app/ink_wells.h"
 #include "app/view_state.h"
 #include "app/well_tooltip.h"
 #include "app/win32/canvas_view.h"
@@ -67,6 +68,7 @@ struct Controls {
     LayoutRect listRect;
 };
 Controls ui;
+PixelSurface wellSurface;  // the inside of a colour well, for blitting
 
 // Shown in its own right (its parent may not be shown yet during start-up).
 bool windowShown(HWND w) { return w && (GetWindowLongPtrA(w, GWL_STYLE) & WS_VISIBLE); }
@@ -175,6 +177,7 @@ void createToolbar() {
                                    nullptr);
     HFONT font = s.interfaceFont ? s.interfaceFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     SendMessageA(ui.editModes, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    if (ui.editModes) addTool(ui.editModes, kEditModeSelectorId);
     HDC dc = GetDC(ui.editModes);
     HGDIOBJ old = SelectObject(dc, font);
     int widest = 0;
@@ -286,8 +289,10 @@ void createFormatList() {
     addTool(ui.formatList, kFormatListId);
 }
 
-// Draws an owner-drawn button from its strip: normal, hot or pressed.
-void drawStripButton(const DRAWITEMSTRUCT& d, HBITMAP strip, int index, int imageSize, bool pressed) {
+// Draws an owner-drawn button from its strip of imageWidth x imageHeight
+// images: normal, hot or pressed.
+void drawStripButton(const DRAWITEMSTRUCT& d, HBITMAP strip, int index, int imageWidth, int imageHeight,
+                     bool pressed) {
     RECT r = d.rcItem;
     bool hot = ui.hotButton == d.hwndItem;
     bool down = pressed || (d.itemState & ODS_SELECTED);
@@ -300,9 +305,9 @@ void drawStripButton(const DRAWITEMSTRUCT& d, HBITMAP strip, int index, int imag
     if (!strip) return;
     HDC mem = CreateCompatibleDC(d.hDC);
     HGDIOBJ old = SelectObject(mem, strip);
-    int x = r.left + (r.right - r.left - imageSize) / 2 + (down ? 1 : 0);
-    int y = r.top + (r.bottom - r.top - imageSize) / 2 + (down ? 1 : 0);
-    transparentCopy(d.hDC, x, y, imageSize, imageSize, mem, index * imageSize, 0, kToolbarKeyColor);
+    int x = r.left + (r.right - r.left - imageWidth) / 2 + (down ? 1 : 0);
+    int y = r.top + (r.bottom - r.top - imageHeight) / 2 + (down ? 1 : 0);
+    transparentCopy(d.hDC, x, y, imageWidth, imageHeight, mem, index * imageWidth, 0, kToolbarKeyColor);
     SelectObject(mem, old);
     DeleteDC(mem);
     if (d.itemState & ODS_FOCUS) {
@@ -333,7 +338,6 @@ void createControls() {
     ui = Controls{};
     ui.tooltip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, s.frame, nullptr, s.instance, nullptr);
-    SendMessageA(ui.tooltip, TTM_SETMAXTIPWIDTH, 0, 300);
     createToolbar();
     createStatusBar();
     createButtons();
@@ -353,6 +357,7 @@ void destroyControls() {
     for (HBITMAP b : {ui.toolImages, ui.windowImages, ui.transformImages, ui.formatImages})
         if (b) DeleteObject(b);
     destroyCanvasView();
+    wellSurface.release();
     ui = Controls{};
     shell().toolbar = shell().statusBar = nullptr;
 }
@@ -641,20 +646,20 @@ bool onDrawItem(const DRAWITEMSTRUCT& d) {
         return true;
     }
     if (id >= 1076 && id <= 1090) {
-        drawStripButton(d, ui.toolImages, toolImageIndex(id), 24, s.tools.pressedButton == id);
+        drawStripButton(d, ui.toolImages, toolImageIndex(id), 24, 24, s.tools.pressedButton == id);
         return true;
     }
     if (id >= 1073 && id <= 1075) {
         HWND w = id == 1073 ? s.paletteWindow : id == 1074 ? s.paintModifiers : s.previewWindow;
-        drawStripButton(d, ui.windowImages, id - 1073, 16, windowShown(w));
+        drawStripButton(d, ui.windowImages, id - 1073, 16, 16, windowShown(w));
         return true;
     }
     if (id >= 1091 && id <= 1097) {
-        drawStripButton(d, ui.transformImages, id - 1091, 16, false);
+        drawStripButton(d, ui.transformImages, id - 1091, 16, 16, false);
         return true;
     }
     if (id == 1120 || id == 1121) {
-        drawStripButton(d, ui.formatImages, id - 1120, 16, false);
+        drawStripButton(d, ui.formatImages, id - 1120, 18, 16, false);
         return true;
     }
     return false;
@@ -668,6 +673,9 @@ bool onNotify(NMHDR* n, LRESULT& result) {
         static std::string text;
         text = tooltipText(id);
         info->lpszText = text.data();
+        // The edit-mode selector's several lines are kept to 300 pixels;
+        // every other tip is one line.
+        SendMessageA(n->hwndFrom, TTM_SETMAXTIPWIDTH, 0, id == kEditModeSelectorId ? 300 : -1);
         result = 0;
         return true;
     }
@@ -758,12 +766,24 @@ void paintWells(HDC dc) {
     Shell& s = shell();
     int top = topBandHeight(windowShown(ui.toolbar)) - 4;
     const Ink* inks[2] = {&s.inks.colorA, &s.inks.colorB};
+    const ImageFormat* f = s.workspace.current();
+    const bool xp = f && f->colorFormat == WindowsXP;
+    const CanvasView view = currentCanvasViewFor(ui.geometry);
+    PixelSurface& surface = wellSurface;
+    PixelBuffer picture;
     for (int i = 0; i < 2; ++i) {
         RECT r{2 + 14 * i, top, 16 + 14 * i, top + 20};
         DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-        HBRUSH b = CreateSolidBrush(inks[i]->inkColor & 0xFFFFFF);
-        FillRect(dc, &r, b);
-        DeleteObject(b);
+        if (!renderWell(*inks[i], xp, s.inks.xpEditMode, view.gridColor1, view.gridColor2, r.right - r.left,
+                        r.bottom - r.top, picture) ||
+            !surface.resize(picture.width, picture.height)) {
+            HBRUSH b = CreateSolidBrush(inks[i]->inkColor & 0xFFFFFF);
+            FillRect(dc, &r, b);
+            DeleteObject(b);
+            continue;
+        }
+        surface.upload(picture);
+        surface.blit(dc, r.left, r.top);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "app/win32/session.h"
 #include "app/win32/shell.h"
 #include "app/win32/startup.h"
+#include "palette/win32/palette_window.h"
 
 namespace easelry {
 
@@ -80,9 +81,11 @@ void onBlinkTimer(HWND window, UINT_PTR timer) {
     if (tick.finished) {
         KillTimer(window, timer);
         repaintCanvasCells(stopBlink(s.blink));
+        endPaletteFlash();
         return;
     }
     fillCanvasCells(s.blink.cells, tick.color);
+    paletteFlashTick(tick.color);
 }
 
 }  // namespace

@@ -54,11 +54,24 @@ struct PaletteWindowParts {
     WNDPROC buttonProc = nullptr;
     int labelWidth = 0;
     uint32_t blendClearedAtRead = 0;  // defaultPaletteReads when the blend row was last cleared
+    PaletteRect flashCell;            // the located colour's cell while the locator blinks
+    COLORREF flashColor = 0;
+    bool flashShown = false;          // a tick has filled the cell
 };
 
 PaletteWindowParts& parts() {
     static PaletteWindowParts p;
     return p;
+}
+
+// The blinking cell, filled with the blink's colour of the last tick.
+void drawFlash(HDC dc) {
+    PaletteWindowParts& p = parts();
+    if (!p.flashShown || p.flashCell.right <= p.flashCell.left) return;
+    RECT r{p.flashCell.left, p.flashCell.top, p.flashCell.right, p.flashCell.bottom};
+    HBRUSH brush = CreateSolidBrush(p.flashColor);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
 }
 
 HFONT smallFont() {
@@ -309,6 +322,7 @@ void paintPalette(HWND window) {
     } else {
         paintSmallGrid(memory, l);
     }
+    drawFlash(memory);
     BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
     SelectObject(memory, oldBitmap);
     DeleteObject(bitmap);
@@ -390,6 +404,7 @@ LRESULT CALLBACK menuButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM
 
 void stopLocateFlash() {
     Shell& s = shell();
+    endPaletteFlash();
     if (!s.blink.running()) return;
     if (s.frame) {
         KillTimer(s.frame, kLocatorBlinkTimer);
@@ -576,6 +591,7 @@ void locate(const PaletteMouseReply& r) {
     for (const CellPos& c : cells) blink.push_back({c.x, c.y});
     startBlink(s.blink, std::move(blink), kLocatorBlinkTimer, 10);
     SetTimer(s.frame, kLocatorBlinkTimer, kLocatorBlinkPeriodMs, nullptr);
+    startPaletteFlash(PixelState{r.locateValue, r.locateScreen || r.locateInverse});
 }
 
 void dropColour(HWND window, int32_t entry, ColorValue colour) {
@@ -838,6 +854,42 @@ void paletteEntriesChanged() {
 }
 
 PaletteLayout paletteWindowLayout() { return parts().layout; }
+
+void startPaletteFlash(PixelState located) {
+    Shell& s = shell();
+    PaletteWindowParts& p = parts();
+    endPaletteFlash();
+    const ImageFormat* image = s.workspace.current();
+    if (!image || !s.paletteWindow) return;
+    PaletteRect cell;
+    if (locatedPaletteCell(p.layout, s.displayOrder, *image, located, cell)) p.flashCell = cell;
+}
+
+void paletteFlashTick(COLORREF color) {
+    Shell& s = shell();
+    PaletteWindowParts& p = parts();
+    if (!s.paletteWindow || p.flashCell.right <= p.flashCell.left) return;
+    p.flashColor = color;
+    p.flashShown = true;
+    if (HDC dc = GetDC(s.paletteWindow)) {
+        drawFlash(dc);
+        ReleaseDC(s.paletteWindow, dc);
+    }
+}
+
+void endPaletteFlash() {
+    Shell& s = shell();
+    PaletteWindowParts& p = parts();
+    const PaletteRect was = p.flashCell;
+    p.flashCell = {};
+    p.flashShown = false;
+    if (s.paletteWindow && was.right > was.left) {
+        RECT r{was.left, was.top, was.right, was.bottom};
+        InvalidateRect(s.paletteWindow, &r, FALSE);
+    }
+}
+
+PaletteRect paletteFlashCell() { return parts().flashCell; }
 
 void destroyPaletteWindow() {
     Shell& s = shell();

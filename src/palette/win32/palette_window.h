@@ -27,6 +27,13 @@ void layoutPaletteWindow();
 // (each entry keeps its place) and the window is repainted.
 void paletteEntriesChanged();
 void destroyPaletteWindow();
+// The Color Locator's blink: the palette cell of the located colour blinks
+// in step with the canvas cells (each tick fills it with the blink colour).
+void startPaletteFlash(PixelState located);
+void paletteFlashTick(COLORREF color);
+void endPaletteFlash();
+// The rectangle that blinks now, empty when none (for tests).
+PaletteRect paletteFlashCell();
 // The layout the window was last given (for tests).
 PaletteLayout paletteWindowLayout();
 

@@ -1,9 +1,14 @@
 #include "inproc_fixture.h"
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cctype>
 
+#include "app/frame_layout.h"
 #include "app/settings.h"
+#include "app/win32/controls.h"
 #include "app/win32/shell.h"
 #include "app/win32/startup.h"
 
@@ -105,6 +110,78 @@ bool answerFileDialog(HWND dialog, const std::string& path) {
     SetWindowTextA(name, path.c_str());
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     return true;
+}
+
+bool toolbarEnabled(int command) {
+    return SendMessageA(shell().toolbar, TB_ISBUTTONENABLED, static_cast<WPARAM>(command), 0) != 0;
+}
+
+bool toolbarPressed(int command) {
+    return SendMessageA(shell().toolbar, TB_ISBUTTONPRESSED, static_cast<WPARAM>(command), 0) != 0;
+}
+
+UINT menuItemState(int popup, UINT command) {
+    HMENU menu = GetSubMenu(GetMenu(shell().frame), popup);
+    SendMessageA(shell().frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), popup);
+    return GetMenuState(menu, command, MF_BYCOMMAND);
+}
+
+bool menuItemEnabled(int popup, UINT command) {
+    return (menuItemState(popup, command) & (MF_GRAYED | MF_DISABLED)) == 0;
+}
+
+std::vector<int> formatListItems() {
+    HWND list = GetDlgItem(shell().frame, 1124);
+    std::vector<int> out;
+    const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) out.push_back(static_cast<int>(SendMessageA(list, LB_GETITEMDATA, i, 0)));
+    return out;
+}
+
+POINT canvasPoint(int32_t x, int32_t y) {
+    const LayoutRect r = cellOf(currentCanvasGeometry(), x, y);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void sendCanvasStroke(const std::vector<POINT>& pixels, int button) {
+    HWND frame = shell().frame;
+    const UINT down = button ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, up = button ? WM_RBUTTONUP : WM_LBUTTONUP;
+    const WPARAM held = button ? MK_RBUTTON : MK_LBUTTON;
+    auto at = [](POINT p) { return canvasLParam(p.x, p.y); };
+    SendMessageA(frame, WM_MOUSEMOVE, 0, at(pixels.front()));
+    SendMessageA(frame, down, held, at(pixels.front()));
+    for (size_t i = 1; i < pixels.size(); ++i) SendMessageA(frame, WM_MOUSEMOVE, held, at(pixels[i]));
+    SendMessageA(frame, up, 0, at(pixels.back()));
+}
+
+void realPointerTo(HWND window, POINT client) {
+    ClientToScreen(window, &client);
+    SetCursorPos(client.x, client.y);
+    // SetCursorPos moves the pointer; a real move event lets the window see it.
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &in, sizeof in);
+    pumpPending();
+}
+
+void realButton(bool down, bool right) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = right ? (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP)
+                          : (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+    SendInput(1, &in, sizeof in);
+    pumpPending();
+}
+
+void realKey(WORD virtualKey, bool down) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = virtualKey;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &in, sizeof in);
+    pumpPending();
 }
 
 void InProcessTest::SetUp() {

@@ -54,6 +54,32 @@ private:
 // Fills the file name of an open or save dialog and presses its OK button.
 bool answerFileDialog(HWND dialog, const std::string& path);
 
+// What the user sees of the frame's controls.
+bool toolbarEnabled(int command);  // TB_ISBUTTONENABLED of the main toolbar
+bool toolbarPressed(int command);
+// The state of a menu item once its popup (0 File ... 4 Help) opened as the
+// menu bar opens it (the frame applies its rules first).
+UINT menuItemState(int popup, UINT command);
+bool menuItemEnabled(int popup, UINT command);
+// The items of the image-format list: the record of each.
+std::vector<int> formatListItems();
+
+// The client point at the middle of pixel (x, y)'s canvas cell.
+POINT canvasPoint(int32_t x, int32_t y);
+inline LPARAM canvasLParam(int32_t x, int32_t y) {
+    const POINT p = canvasPoint(x, y);
+    return MAKELPARAM(p.x, p.y);
+}
+// A stroke sent to the frame as mouse messages: press at the first pixel,
+// moves, release at the last.
+void sendCanvasStroke(const std::vector<POINT>& pixels, int button = 0);
+
+// Real input through the system's queue (SendInput), to whatever window is
+// under the pointer or has the focus, as a person's mouse and keyboard.
+void realPointerTo(HWND window, POINT client);
+void realButton(bool down, bool right = false);
+void realKey(WORD virtualKey, bool down);
+
 class InProcessTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -63,7 +63,8 @@ TEST(FrameLayout, ThumbnailsFitTheBox) {
 
 TEST(FrameLayout, ListButtonsAndStatusParts) {
     CanvasGeometry g = canvasGeometry({800, 600, 120, 20, true}, 32, 32);
-    EXPECT_EQ(formatListRect(g, 120, 3), (LayoutRect{532, 60, 652, 60 + 3 * 56 + 4 + 60}));
+    EXPECT_EQ(formatListRect(g, 120, 3), (LayoutRect{532, 60, 652, 60 + 3 * 56 + 4}));
+    EXPECT_EQ(formatListRect(g, 120, 1).height(), 60) << "one item: 56 pixels and the frame";
     EXPECT_EQ(formatListRect(g, 120, 20).height(), g.canvasHeight + 2);
     EXPECT_EQ(transformButtonsLeft(g), 523 - 144);
     CanvasGeometry small = canvasGeometry({500, 400, 120, 20, true}, 32, 32);

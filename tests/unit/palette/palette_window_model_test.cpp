@@ -667,6 +667,47 @@ TEST(PaletteWindowLocate, FindsThePixelsACellStandsFor) {
     }
 }
 
+// The cell a located colour blinks in is the cell a click there would
+// pick: its centre hit-tests to that entry, level, Screen or Inverse.
+TEST(PaletteWindowLocate, TheLocatedColoursCellIsTheOneThatShowsIt) {
+    using K = PaletteCellKind;
+    struct Case {
+        const char* name;
+        int32_t format, mode;
+        PixelState located;
+        bool found;
+        K kind;
+        int32_t entry, value;
+    };
+    DisplayOrder order = reversedOrder();
+    order.displayColors[40] = rgb(1, 2, 3);  // entry 215 shows (1, 2, 3)
+    const Case cases[] = {
+        {"256: its entry where the order shows it", Color256, 0, {5, false}, true, K::Entry, 5, -1},
+        {"16 colours: the fixed cell order", Color16, 0, {5, false}, true, K::Entry, 5, -1},
+        {"monochrome", Monochrome, 0, {1, false}, true, K::Entry, 1, -1},
+        {"16 colours: a Screen pixel", Color16, 0, {0, true}, true, K::Screen, -1, -1},
+        {"true colour: an entry of that colour", TrueColor, 0, {rgb(1, 2, 3), false}, true, K::Entry, 215, -1},
+        {"true colour: a colour no entry has", TrueColor, 0, {rgb(9, 9, 9), false}, false, K::None, -1, -1},
+        {"true colour: an Inverse pixel", TrueColor, 0, {0xFFFFFF, true}, true, K::Inverse, -1, -1},
+        {"xp alpha mode: the level", WindowsXP, 2, {0x80000000u, false}, true, K::Alpha, -1, 128},
+        {"xp colour mode", WindowsXP, 1, {0x20000000u | rgb(1, 2, 3), false}, true, K::Entry, 215, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_ws::Env e;
+        e.add(2, 2, c.format);
+        ASSERT_TRUE(e.select(2, 2, c.format));  // its palette active: black and white known
+        const PaletteLayout l = paletteLayout(c.format, c.mode, kMetrics);
+        PaletteRect cell;
+        ASSERT_EQ(locatedPaletteCell(l, order, *e.ws.current(), c.located, cell), c.found);
+        if (!c.found) continue;
+        const PaletteHit h = paletteHitTest(l, order, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        EXPECT_EQ(h.kind, c.kind);
+        EXPECT_EQ(h.entry, c.entry);
+        EXPECT_EQ(h.value, c.value);
+    }
+}
+
 TEST(PaletteWindowMouse, LostCaptureAbandonsTheDrag) {
     PaletteWindowState st;
     PaletteState palette;
