@@ -89,4 +89,32 @@ LayoutRect flyoutBand(const LayoutRect& button, bool shapes) {
     return {35, button.top - 2, shapes ? 196 : 100, button.bottom + 2};
 }
 
+int flyoutItemCount(int command) {
+    switch (command) {
+        case 1079: return 8;
+        case 1081: return 4;
+        case 1082: return 5;
+        default: return 0;
+    }
+}
+
+LayoutRect flyoutItemRect(const LayoutRect& band, int command, int item) {
+    if (item < 0 || item >= flyoutItemCount(command)) return {};
+    if (command == 1082) return {37 + 32 * item, band.top + 2, 37 + 32 * (item + 1), band.bottom - 2};
+    const int32_t x = band.left + 2;
+    if (command == 1079) {
+        const int32_t row = item / 4, column = item % 4;
+        return {x + 15 * column, band.top + 1 + 15 * row, x + 15 * (column + 1), band.top + 16 + 15 * row};
+    }
+    return {x + 15 * item, band.top + 9, x + 15 * (item + 1), band.top + 24};
+}
+
+int flyoutItemAt(const LayoutRect& band, int command, int32_t x, int32_t y) {
+    for (int item = 0; item < flyoutItemCount(command); ++item)
+        if (flyoutItemRect(band, command, item).contains(x, y)) return item;
+    return -1;
+}
+
+int flyoutShapeVariant(int currentVariant, int item) { return (currentVariant + 1 + item) % 6; }
+
 }  // namespace easelry

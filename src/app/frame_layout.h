@@ -82,4 +82,15 @@ std::string positionText(int32_t x, int32_t y);
 // The tool-option flyout band of a tool button whose rectangle is `button`.
 LayoutRect flyoutBand(const LayoutRect& button, bool shapes);
 
+// The items of the flyout of tool button `command` (1079 Brush: eight brush
+// shapes in two rows of four 15 x 15 cells; 1081 Color Eraser: four sizes in
+// one row, 8 pixels below the band's top; 1082 shapes: five 32-pixel shape
+// buttons) in a band, and the item under a point (-1: none).
+int flyoutItemCount(int command);
+LayoutRect flyoutItemRect(const LayoutRect& band, int command, int item);
+int flyoutItemAt(const LayoutRect& band, int command, int32_t x, int32_t y);
+// The shape variant the shape flyout's item offers: the five others, in
+// cyclic order from the one after the current variant.
+int flyoutShapeVariant(int currentVariant, int item);
+
 }  // namespace easelry

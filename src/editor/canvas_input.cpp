@@ -69,6 +69,13 @@ PixelState complementOf(const ImageFormat& image, PixelState p) {
     return c;
 }
 
+// A cell showing an ink: on Windows XP images in the ink's own colour, on
+// others in the colour the written value shows.
+CellPaint inkCell(const ImageFormat& image, CellPos cell, const Ink& ink, PixelState written) {
+    if (image.colorFormat != WindowsXP) return {cell, written};
+    return {cell, written, true, ink.inkColor & 0xFFFFFFu};
+}
+
 void addComplement(const ImageFormat& image, int32_t x, int32_t y, std::vector<CellPaint>& out) {
     PixelState p;
     if (!readPixel(image, x, y, p)) return;
@@ -90,7 +97,7 @@ std::vector<CellPaint> hoverFeedback(CanvasEnv& env, CellPos p) {
             buildToolPoints(scratch, ctx, p.x, p.y, 0);
             const PixelState ink = strokeColorOf(env.inks->colorA, image, mode);
             for (const CellPos& c : scratch.current())
-                if (inImage(image, c)) out.push_back({c, ink});
+                if (inImage(image, c)) out.push_back(inkCell(image, c, env.inks->colorA, ink));
             break;
         }
         case kToolColorEraser: {
@@ -113,7 +120,9 @@ std::vector<CellPaint> hoverFeedback(CanvasEnv& env, CellPos p) {
             for (int32_t y = 0; y < image.height; ++y)
                 if (y != p.y) addComplement(image, p.x, y, out);
             break;
-        case kToolStraightLine: out.push_back({p, strokeColorOf(env.inks->colorA, image, mode)}); break;
+        case kToolStraightLine:
+            out.push_back(inkCell(image, p, env.inks->colorA, strokeColorOf(env.inks->colorA, image, mode)));
+            break;
         default: break;
     }
     return out;
@@ -150,9 +159,9 @@ void takeUpdate(const ImageFormat& image, const ToolUpdate& u, CanvasReply& r) {
     for (const CellPos& c : u.band.restore)
         if (inImage(image, c)) r.repaint.push_back(c);
     for (const CellPos& c : u.band.outline)
-        if (inImage(image, c)) r.show.push_back({c, u.band.outlineState});
+        if (inImage(image, c)) r.show.push_back(inkCell(image, c, u.band.outlineInk, u.band.outlineState));
     for (const CellPos& c : u.band.interior)
-        if (inImage(image, c)) r.show.push_back({c, u.band.interiorState});
+        if (inImage(image, c)) r.show.push_back(inkCell(image, c, u.band.interiorInk, u.band.interiorState));
     if (u.imageChanged) r.refreshImage = true;
     r.notices.insert(r.notices.end(), u.notices.begin(), u.notices.end());
     if (u.beep) r.beep = true;

@@ -72,10 +72,14 @@ struct CanvasInput {
 };
 
 // A cell shown in the shown colour of a pixel state (hover feedback, the
-// rubber band).
+// rubber band), or, with `solid`, filled with one colour: on Windows XP
+// images the band and the ink feedback show the ink's own colour, which the
+// value the stroke will write (colour-only or alpha-only) does not.
 struct CellPaint {
     CellPos cell;
     PixelState state;
+    bool solid = false;
+    ColorValue color = 0;
     bool operator==(const CellPaint&) const = default;
 };
 

@@ -10,6 +10,7 @@
 #include "app/state_block.h"
 #include "app/win32/canvas_view.h"
 #include "app/win32/controls.h"
+#include "app/win32/flyouts.h"
 #include "app/win32/messages.h"
 #include "app/win32/session.h"
 #include "app/win32/shell.h"
@@ -152,7 +153,12 @@ void apply(HWND frame, const CanvasReply& r) {
     if (r.stopBlink) stopRunningBlink(frame);
     if (!r.written.empty()) showChangedCells(r.written);
     if (!r.repaint.empty()) repaintCanvasViewCells(blinkCellsOf(r.repaint));
-    for (const CellPaint& c : r.show) paintCanvasViewCellState(c.cell.x, c.cell.y, c.state);
+    for (const CellPaint& c : r.show) {
+        if (c.solid)
+            fillCanvasViewCells({BlinkCell{c.cell.x, c.cell.y}}, static_cast<COLORREF>(c.color));
+        else
+            paintCanvasViewCellState(c.cell.x, c.cell.y, c.state);
+    }
     if (r.refreshImage) refreshImage();
     if (r.setPosition) setStatusText(1, r.position);
     if (r.setColor) setStatusText(2, r.colorString ? loadText(r.colorString) : r.colorText);
@@ -212,6 +218,8 @@ void canvasMouseButtonUp(HWND frame, int button, WPARAM, LPARAM) {
 }
 
 void canvasMouseMove(HWND frame, WPARAM, LPARAM lParam) {
+    // An open flyout lies over the canvas's edge: no hover paints over it.
+    if (flyoutOpen() && !input.buttonDown) return;
     CanvasEnv env = currentEnv();
     apply(frame, canvasMouseMove(input, env, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), shiftDown()));
 }

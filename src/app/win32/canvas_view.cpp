@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/win32/flyouts.h"
 #include "app/win32/preview_window.h"
 #include "app/win32/shell.h"
 
@@ -156,6 +157,8 @@ void showOnFrame(const BufferRect& area) {
     c.surface.upload(c.pixels, area);
     HDC dc = GetDC(shell().frame);
     if (!dc) return;
+    RECT flyout;
+    if (flyoutArea(flyout)) ExcludeClipRect(dc, flyout.left, flyout.top, flyout.right, flyout.bottom);
     c.surface.blit(dc, c.geometry.canvas.left, c.geometry.canvas.top, area);
     ReleaseDC(shell().frame, dc);
 }

@@ -239,8 +239,6 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     }
     if (command >= 1076 && command <= 1090) {
         chooseToolCommand(command, source);
-        // A click of the Brush, Color Eraser or shape button opens its options.
-        if (source == CommandSource::Control) openFlyout(command, reinterpret_cast<HWND>(lParam));
         return 1;
     }
     switch (command) {

@@ -15,6 +15,7 @@
 #include "app/well_tooltip.h"
 #include "app/win32/canvas_view.h"
 #include "app/win32/commands.h"
+#include "app/win32/flyouts.h"
 #include "app/win32/messages.h"
 #include "app/win32/preview_window.h"
 #include "app/win32/session.h"
@@ -98,6 +99,12 @@ void addTool(HWND control, int id) {
 
 LRESULT CALLBACK buttonSubclass(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
     switch (m) {
+        case WM_LBUTTONDOWN: {
+            // The Brush, Color Eraser and shape buttons open their options at the press.
+            const int id = GetDlgCtrlID(w);
+            if (id == 1079 || id == 1081 || id == 1082) openFlyout(id, w);
+            break;
+        }
         case WM_MOUSEMOVE:
             if (ui.hotButton != w) {
                 HWND old = ui.hotButton;
@@ -797,6 +804,7 @@ void paintFrame(HWND frame, HDC dc, const RECT& dirty) {
     RestoreDC(dc, saved);
     paintWells(dc);
     paintCanvasView(frame, dc, ui.geometry);
+    paintFlyout(dc);
 }
 
 }  // namespace easelry

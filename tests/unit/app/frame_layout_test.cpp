@@ -85,5 +85,24 @@ TEST(FrameLayout, StatusTexts) {
     EXPECT_EQ(flyoutBand({2, 120, 30, 148}, true).right, 196);
 }
 
+TEST(FrameLayout, FlyoutItemsAndTheirHits) {
+    const LayoutRect brush = flyoutBand({2, 120, 30, 148}, false), shapes = flyoutBand({2, 120, 30, 148}, true);
+    // Brush: shapes 0-3 over 4-7 in 15-pixel cells from (37, 119).
+    EXPECT_EQ(flyoutItemRect(brush, 1079, 0), (LayoutRect{37, 119, 52, 134}));
+    EXPECT_EQ(flyoutItemRect(brush, 1079, 6), (LayoutRect{67, 134, 82, 149}));
+    EXPECT_EQ(flyoutItemAt(brush, 1079, 74, 140), 6);
+    EXPECT_EQ(flyoutItemAt(brush, 1079, 36, 140), -1) << "left of the first cell";
+    // Color Eraser: one row, 8 pixels below the band's top.
+    EXPECT_EQ(flyoutItemRect(brush, 1081, 3), (LayoutRect{82, 127, 97, 142}));
+    EXPECT_EQ(flyoutItemAt(brush, 1081, 60, 120), -1) << "above the row";
+    // Shapes: five 32-pixel buttons from x 37.
+    EXPECT_EQ(flyoutItemAt(shapes, 1082, 37 + 32 * 4 + 31, 130), 4);
+    EXPECT_EQ(flyoutItemAt(shapes, 1082, 37 + 32 * 5, 130), -1);
+    EXPECT_EQ(flyoutItemRect(shapes, 1082, 5), (LayoutRect{}));
+    EXPECT_EQ(flyoutShapeVariant(0, 0), 1);
+    EXPECT_EQ(flyoutShapeVariant(4, 1), 0) << "5 is followed by 0";
+    EXPECT_EQ(flyoutShapeVariant(5, 4), 4);
+}
+
 }  // namespace
 }  // namespace easelry

@@ -41,8 +41,9 @@ struct Board {
     CanvasInput in;
 
     Board(const Art& art, int32_t tool, int32_t format = TrueColor) : image(artImage(format, art)) {
-        inks.colorA = colorInk(valueOf(format, format == TrueColor ? 'r' : '1'));
-        inks.colorB = colorInk(valueOf(format, format == TrueColor ? 'b' : '2'));
+        const bool deep = format == TrueColor || format == WindowsXP;
+        inks.colorA = colorInk(valueOf(format, deep ? 'r' : '1'));
+        inks.colorB = colorInk(valueOf(format, deep ? 'b' : '2'));
         inks.drawingInk = inks.colorA;
         env.image = &image;
         env.inks = &inks;
@@ -364,6 +365,42 @@ TEST(CanvasInputHover, FeedbackIsReplacedAndLeavesWithThePointer) {
     EXPECT_EQ(r.repaint.size(), shown);
     EXPECT_EQ(r.position, "");
     EXPECT_TRUE(imageIs(brush.image, {"wwwww", "wwwww", "wwwww"})) << "hover writes nothing";
+}
+
+// On Windows XP images the band and the ink feedback show the ink itself in
+// every edit mode: the value a colour-only or alpha-only stroke writes
+// (alpha 0 in mode 1, the alpha in the low byte in mode 4) would show the
+// background or white instead.
+TEST(CanvasInputHover, WindowsXPFeedbackShowsTheInksOwnColour) {
+    for (int32_t mode = 0; mode <= 4; ++mode) {
+        SCOPED_TRACE(testing::Message() << "edit mode " << mode);
+        for (int32_t tool : {int32_t(kToolRectangle + kFillFilled), int32_t(kToolBrush), int32_t(kToolStraightLine)}) {
+            Board b({"wwwww", "wwwww", "wwwww", "wwwww"}, tool, WindowsXP);
+            b.inks.xpEditMode = mode;
+            b.inks.colorA = colorInk(0);
+            b.inks.colorA.inkColor = rgb(200, 10, 20);
+            b.inks.colorA.inkAlpha = 0;
+            b.inks.colorB = colorInk(0);
+            b.inks.colorB.inkColor = rgb(5, 6, 7);
+            std::vector<CellPaint> shown;
+            if (tool == kToolBrush) {
+                shown = b.move(2, 2).show;
+            } else {
+                b.down(0, 0);
+                shown = b.move(4, 3).show;
+            }
+            ASSERT_FALSE(shown.empty()) << tool;
+            bool interiorSeen = false;
+            for (const CellPaint& c : shown) {
+                EXPECT_TRUE(c.solid) << tool;
+                const bool edge = c.cell.x == 0 || c.cell.y == 0 || c.cell.x == 4 || c.cell.y == 3;
+                const bool interior = tool != kToolBrush && tool != kToolStraightLine && !edge;
+                interiorSeen = interiorSeen || interior;
+                EXPECT_EQ(c.color, interior ? rgb(5, 6, 7) : rgb(200, 10, 20)) << tool;
+            }
+            EXPECT_EQ(interiorSeen, tool == kToolRectangle + kFillFilled);
+        }
+    }
 }
 
 TEST(CanvasInputHover, RepaintsSkipCellsOfAnImageThatShrank) {
