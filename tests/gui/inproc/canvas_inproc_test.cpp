@@ -18,55 +18,6 @@
 namespace easelry::inproc {
 namespace {
 
-// The pixels of a client rectangle as the screen shows them, read from the
-// window's DC, as 0x00RRGGBB words.
-PixelBuffer captureClient(HWND window, int x, int y, int width, int height) {
-    PixelBuffer out;
-    out.width = width;
-    out.height = height;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, section);
-    HDC dc = GetDC(window);
-    BitBlt(memory, 0, 0, width, height, dc, x, y, SRCCOPY);
-    ReleaseDC(window, dc);
-    GdiFlush();
-    const uint32_t* p = static_cast<const uint32_t*>(bits);
-    out.pixels.assign(p, p + size_t(width) * size_t(height));
-    for (uint32_t& px : out.pixels) px &= 0xFFFFFFu;
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    DeleteObject(section);
-    return out;
-}
-
-::testing::AssertionResult samePixels(const PixelBuffer& screen, const PixelBuffer& core) {
-    if (screen.width != core.width || screen.height != core.height)
-        return ::testing::AssertionFailure() << "sizes " << screen.width << "x" << screen.height << " and "
-                                             << core.width << "x" << core.height;
-    int differing = 0;
-    std::string first;
-    for (int32_t y = 0; y < core.height; ++y)
-        for (int32_t x = 0; x < core.width; ++x)
-            if (screen.at(x, y) != core.at(x, y)) {
-                if (differing++ == 0) {
-                    char text[96];
-                    snprintf(text, sizeof text, "first at (%d, %d): screen %06X, core %06X", x, y,
-                             unsigned(screen.at(x, y)), unsigned(core.at(x, y)));
-                    first = text;
-                }
-            }
-    if (differing == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differing << " pixels differ; " << first;
-}
-
 void repaintNow() {
     Shell& s = shell();
     InvalidateRect(s.frame, nullptr, TRUE);

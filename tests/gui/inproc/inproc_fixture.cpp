@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 
 #include "app/frame_layout.h"
@@ -174,7 +175,50 @@ void realButton(bool down, bool right) {
     pumpPending();
 }
 
+namespace {
+
+// Under Wine the modifier keys' state follows the X server's: each pointer
+// motion brings it back to what X holds, so a Shift sent with SendInput
+// alone is let go at the next move. The X server is told through xdotool,
+// as a keyboard would press the key there.
+const char* xKeyName(WORD virtualKey) {
+    switch (virtualKey) {
+        case VK_SHIFT: return "shift";
+        case VK_CONTROL: return "ctrl";
+        case VK_MENU: return "alt";
+        default: return nullptr;
+    }
+}
+
+bool underWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+bool xKey(WORD virtualKey, bool down) {
+    static const bool available = underWine() && GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES;
+    const char* name = xKeyName(virtualKey);
+    if (!available || !name) return false;
+    std::string command = std::string("Z:\\usr\\bin\\xdotool ") + (down ? "keydown " : "keyup ") + name;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    WaitForSingleObject(pi.hProcess, 5000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
+}  // namespace
+
 void realKey(WORD virtualKey, bool down) {
+    if (xKey(virtualKey, down)) {
+        // The key reaches this thread through the X server: wait for it.
+        pumpUntil([&] { return (GetAsyncKeyState(virtualKey) < 0) == down; }, 3000);
+        pumpPending();
+        return;
+    }
     INPUT in{};
     in.type = INPUT_KEYBOARD;
     in.ki.wVk = virtualKey;
@@ -182,6 +226,55 @@ void realKey(WORD virtualKey, bool down) {
     in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
     SendInput(1, &in, sizeof in);
     pumpPending();
+}
+
+// The pixels of a client rectangle as the screen shows them, read from the
+// window's DC, as 0x00RRGGBB words.
+PixelBuffer captureClient(HWND window, int x, int y, int width, int height) {
+    PixelBuffer out;
+    out.width = width;
+    out.height = height;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, section);
+    HDC dc = GetDC(window);
+    BitBlt(memory, 0, 0, width, height, dc, x, y, SRCCOPY);
+    ReleaseDC(window, dc);
+    GdiFlush();
+    const uint32_t* p = static_cast<const uint32_t*>(bits);
+    out.pixels.assign(p, p + size_t(width) * size_t(height));
+    for (uint32_t& px : out.pixels) px &= 0xFFFFFFu;
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(section);
+    return out;
+}
+
+::testing::AssertionResult samePixels(const PixelBuffer& screen, const PixelBuffer& core) {
+    if (screen.width != core.width || screen.height != core.height)
+        return ::testing::AssertionFailure() << "sizes " << screen.width << "x" << screen.height << " and "
+                                             << core.width << "x" << core.height;
+    int differing = 0;
+    std::string first;
+    for (int32_t y = 0; y < core.height; ++y)
+        for (int32_t x = 0; x < core.width; ++x)
+            if (screen.at(x, y) != core.at(x, y)) {
+                if (differing++ == 0) {
+                    char text[96];
+                    snprintf(text, sizeof text, "first at (%d, %d): screen %06X, core %06X", x, y,
+                             unsigned(screen.at(x, y)), unsigned(core.at(x, y)));
+                    first = text;
+                }
+            }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ; " << first;
 }
 
 void InProcessTest::SetUp() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/canvas_render.h"
 #include "gui_harness.h"
 
 namespace easelry::inproc {
@@ -73,6 +74,12 @@ inline LPARAM canvasLParam(int32_t x, int32_t y) {
 // A stroke sent to the frame as mouse messages: press at the first pixel,
 // moves, release at the last.
 void sendCanvasStroke(const std::vector<POINT>& pixels, int button = 0);
+
+// The pixels of a client rectangle of a window as the screen shows them,
+// as 0x00RRGGBB words; and whether two pictures agree (with the first
+// difference when they do not).
+PixelBuffer captureClient(HWND window, int x, int y, int width, int height);
+::testing::AssertionResult samePixels(const PixelBuffer& screen, const PixelBuffer& core);
 
 // Real input through the system's queue (SendInput), to whatever window is
 // under the pointer or has the focus, as a person's mouse and keyboard.

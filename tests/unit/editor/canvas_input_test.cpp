@@ -173,6 +173,7 @@ TEST(CanvasInputStroke, ShiftKeysBetweenMovesOfAFreehandStroke) {
         int32_t tool;
         std::vector<KeyStep> steps;
         Art after;
+        Art before = {};  // blank when empty
     };
     const Art blank = {"wwwww", "wwwww", "wwwww", "wwwww"};
     const KeyCase cases[] = {
@@ -193,9 +194,14 @@ TEST(CanvasInputStroke, ShiftKeysBetweenMovesOfAFreehandStroke) {
         {"brush: shift in mid-stroke locks the row", kToolBrush,
          {{Down, 1, 1}, {ShiftDown, 1, 1}, {Move, 3, 1}, {Move, 3, 3}, {ShiftUp, 3, 3}, {Up, 3, 3}},
          {"rrrrr", "rrrrr", "rrrrr", "wwwww"}},
+        // The eraser turns Color A into Color B under its 3 x 3 square.
+        {"color eraser: shift in mid-stroke locks the row", kToolColorEraser,
+         {{Down, 1, 1}, {Move, 2, 1}, {ShiftDown, 2, 1}, {Move, 3, 1}, {Move, 3, 3}, {ShiftUp, 3, 3}, {Up, 3, 3}},
+         {"bbbbb", "bbbbb", "bbbbb", "rrrrr"},
+         {"rrrrr", "rrrrr", "rrrrr", "rrrrr"}},
     };
     for (const KeyCase& c : cases) {
-        Board b(blank, c.tool);
+        Board b(c.before.empty() ? blank : c.before, c.tool);
         bool shift = false;
         for (const KeyStep& s : c.steps) {
             CanvasReply r;
