@@ -24,12 +24,18 @@ int32_t validCustom(int32_t v) {
     return v >= kMinCustomSize && v <= kMaxCustomSize ? v : kDefaultCustomSize;
 }
 
-// Both fields as OK takes them; a refusal names the first bad field.
+// Both fields as OK takes them; a refusal names the first bad field. A
+// height the user has not touched takes the width, as leaving the width
+// field would have done (Enter in the width field leaves no field first).
 bool takeFields(SizeFields& fields, const FormatDialogInput& input, const StringLookup& lookup,
                 FormatOk& ok) {
     const SizeField order[2] = {SizeField::Width, SizeField::Height};
     int32_t values[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
+        if (i == 1 && !fields.heightChanged) {
+            values[1] = values[0];
+            break;
+        }
         const std::optional<int32_t> v = parseSizeText(i == 0 ? input.widthText : input.heightText);
         if (!v) {
             const SizeCheck c = refuseSize(fields, order[i], lookup);

@@ -45,4 +45,14 @@ ToolWindowPlaces defaultToolWindowPlaces(const FrameRect& frame, int32_t sizingF
     return p;
 }
 
+FramePoint centredOver(const FrameRect& owner, int32_t width, int32_t height, const FrameRect& workArea) {
+    int32_t x = owner.left + ((owner.right - owner.left) - width) / 2;
+    int32_t y = owner.top + ((owner.bottom - owner.top) - height) / 2;
+    x = std::min(x, workArea.right - width);
+    y = std::min(y, workArea.bottom - height);
+    x = std::max(x, workArea.left);
+    y = std::max(y, workArea.top);
+    return {x, y};
+}
+
 }  // namespace easelry

@@ -63,4 +63,9 @@ struct ToolWindowPlaces {
 ToolWindowPlaces defaultToolWindowPlaces(const FrameRect& frame, int32_t sizingFrameWidth,
                                          int32_t borderWidth, int32_t imageWidth);
 
+// Where a dialog `width` x `height` goes over its owner: centred on the
+// owner's rectangle, then moved as little as needed to lie within the work
+// area (its top-left corner kept inside when it is larger).
+FramePoint centredOver(const FrameRect& owner, int32_t width, int32_t height, const FrameRect& workArea);
+
 }  // namespace easelry

@@ -1,5 +1,6 @@
 #include "app/win32/messages.h"
 
+#include "app/frame_geometry.h"
 #include "app/win32/shell.h"
 #include "resources/resource.h"
 
@@ -31,11 +32,50 @@ int showMessageText(HWND owner, const std::string& text, UINT type) {
     return MessageBoxA(owner, text.c_str(), kProductName, type);
 }
 
+namespace {
+
+// A dialog's procedure and parameter until it is made.
+struct DialogStart {
+    DLGPROC proc;
+    LPARAM param;
+};
+
+// The dialog goes over the middle of its owner, within the owner's monitor.
+void centreOverOwner(HWND dialog) {
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    if (!owner || !IsWindowVisible(owner) || IsIconic(owner)) return;
+    RECT o, d;
+    GetWindowRect(owner, &o);
+    GetWindowRect(dialog, &d);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT& w = monitor.rcWork;
+    const FramePoint at = centredOver({o.left, o.top, o.right, o.bottom}, d.right - d.left, d.bottom - d.top,
+                                      {w.left, w.top, w.right, w.bottom});
+    SetWindowPos(dialog, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The first procedure of every dialog: places it, then hands the dialog to
+// its own procedure (which may place it otherwise, as Icon Properties and
+// Preferences do).
+INT_PTR CALLBACK startDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_INITDIALOG) return FALSE;
+    const DialogStart* start = reinterpret_cast<const DialogStart*>(lParam);
+    SetWindowLongPtrA(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(start->proc));
+    centreOverOwner(dialog);
+    return start->proc(dialog, message, wParam, start->param);
+}
+
+}  // namespace
+
 INT_PTR runDialog(int id, HWND owner, DLGPROC proc, LPARAM param) {
     Shell& s = shell();
-    INT_PTR r = DialogBoxParamA(s.resourceModule, MAKEINTRESOURCEA(id), owner, proc, param);
+    DialogStart start{proc, param};
+    const LPARAM startParam = reinterpret_cast<LPARAM>(&start);
+    INT_PTR r = DialogBoxParamA(s.resourceModule, MAKEINTRESOURCEA(id), owner, startDialogProc, startParam);
     if (r == -1 && s.resourceModule != s.instance)
-        r = DialogBoxParamA(s.instance, MAKEINTRESOURCEA(id), owner, proc, param);
+        r = DialogBoxParamA(s.instance, MAKEINTRESOURCEA(id), owner, startDialogProc, startParam);
     return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -197,6 +198,47 @@ TEST_F(FormatDialogs, ClickingOkOnABadWidthRefusesItOnceAndAcceptsNothing) {
     FormatKey chosen;
     EXPECT_FALSE(addImageFormatDialog(shell().frame, {}, chosen)) << "the value put back is not taken";
     EXPECT_EQ(script.boxes, std::vector<std::string>{kSizeMessage});
+}
+
+// The centre of a window's rectangle.
+POINT centreOf(HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Typed on the keyboard as a person types: the Custom size, "64" in Width
+// and Enter. The height nobody touched follows the width; the dialog stood
+// over the frame, which is far from the screen's middle.
+TEST_F(FormatDialogs, NewImageFormatTakesAWidthTypedAndEnteredAtOnceForBoth) {
+    ASSERT_TRUE(startSaving());
+    Shell& s = shell();
+    SetWindowPos(s.frame, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetForegroundWindow(s.frame);
+    pumpPending();
+    const POINT frameCentre = centreOf(s.frame);
+    POINT dialogCentre{};
+    DialogScript script(kWidthEdit, [&](HWND d) {
+        dialogCentre = centreOf(d);
+        SendDlgItemMessageA(d, 1054, BM_CLICK, 0, 0);  // Custom: the focus goes to Width
+        ASSERT_EQ(GetFocus(), GetDlgItem(d, kWidthEdit));
+        const WORD keys[] = {'6', '4', VK_RETURN};
+        INPUT in[6] = {};
+        for (int i = 0; i < 3; ++i) {
+            in[2 * i].type = in[2 * i + 1].type = INPUT_KEYBOARD;
+            in[2 * i].ki.wVk = in[2 * i + 1].ki.wVk = keys[i];
+            in[2 * i + 1].ki.dwFlags = KEYEVENTF_KEYUP;
+        }
+        SendInput(6, in, sizeof(INPUT));  // read by the dialog's own loop
+    });
+    SendMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1120, 1), 0);  // Alt+I
+    ASSERT_TRUE(script.ran);
+    EXPECT_TRUE(script.boxes.empty());
+    ASSERT_NE(s.workspace.current(), nullptr);
+    EXPECT_EQ(s.workspace.current()->width, 64);
+    EXPECT_EQ(s.workspace.current()->height, 64) << "the untouched height took the width";
+    EXPECT_LE(std::abs(dialogCentre.x - frameCentre.x), 1) << "centred over the frame";
+    EXPECT_LE(std::abs(dialogCentre.y - frameCentre.y), 1);
 }
 
 TEST_F(FormatDialogs, NewImageFormatOpensPreferencesOnTheImageFormatsPage) {

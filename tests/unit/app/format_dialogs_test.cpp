@@ -199,6 +199,7 @@ TEST(FormatDialogNew, OkDecisions) {
         FormatOkAction action;
         FormatKey key;
         int stringId;
+        bool heightTyped = true;  // the user changed the height field
     } cases[] = {
         // The current image's own size and depth.
         {d::kSize32, "", "", d::kColor256, true, FormatOkAction::Refuse, {32, 32, Color256}, kStringSameImage},
@@ -209,12 +210,16 @@ TEST(FormatDialogNew, OkDecisions) {
         {d::kCustom, "100", "20", d::kWindowsXP, false, FormatOkAction::Accept, {100, 20, WindowsXP}, 0},
         {d::kCustom, "7", "20", d::kColor16, false, FormatOkAction::RefuseSize, {}, kStringSizeLimits},
         {d::kCustom, "20", "", d::kColor16, false, FormatOkAction::RefuseSize, {}, kStringSizeLimits},
+        // A width typed and Enter pressed at once: the untouched height follows it.
+        {d::kCustom, "64", "32", d::kColor16, false, FormatOkAction::Accept, {64, 64, Color16}, 0, false},
+        {d::kCustom, "64", "", d::kColor16, false, FormatOkAction::Accept, {64, 64, Color16}, 0, false},
     };
     for (const auto& c : cases) {
         Env e;
         e.add(16, 16, Color16);
         e.add(32, 32, Color256);
         SizeFields f;
+        f.heightChanged = c.heightTyped;
         const FormatOk ok = newFormatOk(e.ws, f, {c.sizeButton, c.w, c.h, c.depth, c.begin}, kText);
         EXPECT_EQ(ok.action, c.action) << c.w;
         if (c.action == FormatOkAction::RefuseSize) {
@@ -261,6 +266,7 @@ TEST(FormatDialogAdd, OkRefusesAFormatTheListHolds) {
     };
     for (const auto& c : cases) {
         SizeFields f;
+        f.heightChanged = true;  // both fields typed
         const FormatOk ok = addFormatOk(f, {d::kCustom, c.w, c.h, c.depth, false}, held, kText);
         EXPECT_EQ(ok.action, c.action) << c.w << c.depth;
         if (c.action == FormatOkAction::RefuseSize) continue;

@@ -68,5 +68,22 @@ TEST(ToolWindowPlaces, BesideTheFrame) {
     }
 }
 
+TEST(FrameGeometry, DialogsAreCentredOverTheirOwnerWithinTheWorkArea) {
+    const FrameRect work{0, 0, 1280, 1000};
+    struct Case {
+        const char* name;
+        FrameRect owner;
+        int32_t w, h;
+        FramePoint at;
+    };
+    const Case cases[] = {
+        {"centred", {100, 100, 700, 500}, 200, 100, {300, 250}},
+        {"an owner at the right edge", {1000, 100, 1400, 500}, 300, 200, {980, 200}},
+        {"an owner above the top", {100, -300, 500, 100}, 200, 200, {200, 0}},
+        {"larger than the work area", {0, 0, 800, 600}, 1400, 1200, {0, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(centredOver(c.owner, c.w, c.h, work), c.at) << c.name;
+}
+
 }  // namespace
 }  // namespace easelry
