@@ -197,6 +197,8 @@ void createToolbar() {
     SelectObject(dc, old);
     ReleaseDC(ui.editModes, dc);
     SetWindowPos(ui.editModes, nullptr, 0, 0, widest + 30, 200, SWP_NOMOVE | SWP_NOZORDER);
+    // The toolbar holds the selector whole.
+    SetWindowPos(ui.toolbar, nullptr, 0, 0, r.right + 4 + widest + 30 + 4, 26, SWP_NOMOVE | SWP_NOZORDER);
     ui.formatLabel = CreateWindowExA(0, "STATIC", "", WS_CHILD | SS_CENTERIMAGE, r.right + 8, 2, 160, 22, ui.toolbar,
                                      reinterpret_cast<HMENU>(kColorFormatLabelId), s.instance, nullptr);
     SendMessageA(ui.formatLabel, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);

@@ -180,9 +180,17 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             EndPaint(window, &ps);
             return 0;
         }
-        case WM_ERASEBKGND:
-            if (!s.uiReady) return 1;
-            break;
+        case WM_ERASEBKGND: {
+            // The paint covers the work area itself; a flat toolbar asks for
+            // its own background through here, with its DC.
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            if (WindowFromDC(dc) != window) {
+                RECT area;
+                GetClipBox(dc, &area);
+                FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+            }
+            return 1;
+        }
         case WM_CLOSE:
             onClose();
             return 0;

@@ -312,7 +312,8 @@ bool initApplication(const char* commandLine, int showState) {
     s.cfPXDClip = RegisterClipboardFormatA("PXDClip");
 
     // 10: the frame, with the menu of the resource module.
-    s.frame = CreateWindowExA(0, "PXWFrame", kProductName, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+    // The frame paints around its controls, never under them.
+    s.frame = CreateWindowExA(0, "PXWFrame", kProductName, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                               CW_USEDEFAULT, s.display.fullScreenWidth, CW_USEDEFAULT, nullptr,
                               nullptr, s.instance, nullptr);
     if (!s.frame) return false;

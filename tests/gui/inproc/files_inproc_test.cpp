@@ -16,19 +16,11 @@
 namespace easelry::inproc {
 namespace {
 
-std::string tempFolder() {
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    std::string f = std::string(folder) + "easelry-files-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(f.c_str(), nullptr);
-    return f;
-}
-
 class Files : public InProcessTest {
 protected:
     void SetUp() override {
         InProcessTest::SetUp();
-        folder = tempFolder();
+        folder = makeTempFolder("files");
     }
     void TearDown() override {
         InProcessTest::TearDown();
@@ -82,16 +74,6 @@ TEST_F(Files, AFileThatIsNotAnIconIsReportedAndTheWorkspaceStays) {
 namespace easelry::inproc {
 namespace {
 
-// Picks filter `index` (1-based) in the file-type box of a file dialog.
-void chooseFilter(HWND dialog, int index) {
-    HWND types = GetDlgItem(dialog, 0x470);  // cmb1
-    ASSERT_NE(types, nullptr);
-    SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(index - 1), 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
-}
-
-bool isFileDialog(HWND d) { return GetDlgItem(d, 0x470) != nullptr; }
-
 std::string dialogText(HWND d) {
     std::string all;
     for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) all += gui::windowText(c) + "\n";
@@ -99,19 +81,7 @@ std::string dialogText(HWND d) {
 }
 
 // Makes a file with a 16 x 16 and a 32 x 32 image.
-void writeTwoSizeIcon(const std::string& path) {
-    Workspace ws;
-    PaletteState palette;
-    InkState inks;
-    Notices notices;
-    ws.newFormatOrder = FormatOrder{};
-    ws.newFormatOrder[0] = {16, 16, Color16};
-    newWorkspace(ws, palette, inks, notices, true);
-    addImageFormat(ws, palette, inks, notices, {32, 32, Color16}, false);
-    auto bytes = writeIconFile(ws, ResourceType::Icon);
-    ASSERT_FALSE(bytes.empty());
-    ASSERT_TRUE(gui::writeFile(path, bytes));
-}
+void writeTwoSizeIcon(const std::string& path) { writeIconOf(path, {{16, 16, Color16}, {32, 32, Color16}}); }
 
 TEST_F(Files, OpenThroughTheDialogAndFromTheRecentFiles) {
     std::string first = folder + "\\first.ico", second = folder + "\\second.ico";

@@ -12,6 +12,7 @@
 #include "app/win32/controls.h"
 #include "app/win32/shell.h"
 #include "app/win32/startup.h"
+#include "formats/icon_io.h"
 
 namespace easelry::inproc {
 
@@ -275,6 +276,37 @@ PixelBuffer captureClient(HWND window, int x, int y, int width, int height) {
             }
     if (differing == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << differing << " pixels differ; " << first;
+}
+
+bool isFileDialog(HWND d) { return GetDlgItem(d, 0x470) != nullptr; }
+
+void chooseFilter(HWND dialog, int index) {
+    HWND types = GetDlgItem(dialog, 0x470);  // cmb1
+    SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(index - 1), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
+}
+
+std::string makeTempFolder(const std::string& name) {
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    std::string f = std::string(folder) + "easelry-" + name + "-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(f.c_str(), nullptr);
+    return f;
+}
+
+void writeIconOf(const std::string& path, const std::vector<FormatKey>& keys, bool cursor) {
+    Workspace ws;
+    PaletteState palette;
+    InkState inks;
+    Notices notices;
+    ws.newFormatOrder = FormatOrder{};
+    ws.newFormatOrder[0] = {keys[0].width, keys[0].height, keys[0].colorFormat};
+    newWorkspace(ws, palette, inks, notices, true);
+    for (size_t i = 1; i < keys.size(); ++i) addImageFormat(ws, palette, inks, notices, keys[i], false);
+    auto bytes = writeIconFile(ws, ResourceType::Icon);
+    ASSERT_FALSE(bytes.empty());
+    if (cursor) bytes[2] = 2;
+    ASSERT_TRUE(gui::writeFile(path, bytes));
 }
 
 void InProcessTest::SetUp() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/canvas_render.h"
+#include "workspace/workspace.h"
 #include "gui_harness.h"
 
 namespace easelry::inproc {
@@ -54,6 +55,16 @@ private:
 
 // Fills the file name of an open or save dialog and presses its OK button.
 bool answerFileDialog(HWND dialog, const std::string& path);
+// Whether a dialog is an open or save dialog (it has the file-type box);
+// picks filter `index` (1-based) in that box.
+bool isFileDialog(HWND dialog);
+void chooseFilter(HWND dialog, int index);
+
+// A folder of its own in the temporary folder for a test's files.
+std::string makeTempFolder(const std::string& name);
+// Writes an icon file holding blank images of the given formats (the first
+// one first); with `cursor` its type word says cursor.
+void writeIconOf(const std::string& path, const std::vector<FormatKey>& keys, bool cursor = false);
 
 // What the user sees of the frame's controls.
 bool toolbarEnabled(int command);  // TB_ISBUTTONENABLED of the main toolbar

@@ -21,38 +21,6 @@
 namespace easelry::inproc {
 namespace {
 
-std::string tempFolder() {
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    std::string f = std::string(folder) + "easelry-views-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(f.c_str(), nullptr);
-    return f;
-}
-
-// An icon file of the given formats; with `cursor` its type word says cursor.
-void writeIconOf(const std::string& path, const std::vector<FormatKey>& keys, bool cursor = false) {
-    Workspace ws;
-    PaletteState palette;
-    InkState inks;
-    Notices notices;
-    ws.newFormatOrder = FormatOrder{};
-    ws.newFormatOrder[0] = {keys[0].width, keys[0].height, keys[0].colorFormat};
-    newWorkspace(ws, palette, inks, notices, true);
-    for (size_t i = 1; i < keys.size(); ++i) addImageFormat(ws, palette, inks, notices, keys[i], false);
-    auto bytes = writeIconFile(ws, ResourceType::Icon);
-    ASSERT_FALSE(bytes.empty());
-    if (cursor) bytes[2] = 2;
-    ASSERT_TRUE(gui::writeFile(path, bytes));
-}
-
-bool isFileDialog(HWND d) { return GetDlgItem(d, 0x470) != nullptr; }
-
-void chooseFilter(HWND dialog, int index) {
-    HWND types = GetDlgItem(dialog, 0x470);
-    SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(index - 1), 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
-}
-
 bool newFormatButtonEnabled() { return IsWindowEnabled(GetDlgItem(shell().frame, 1120)) != 0; }
 
 // The keys of the formats the list shows, in list order.
@@ -83,7 +51,7 @@ class Views : public InProcessTest {
 protected:
     void SetUp() override {
         InProcessTest::SetUp();
-        folder = tempFolder();
+        folder = makeTempFolder("views");
     }
     void TearDown() override {
         InProcessTest::TearDown();
