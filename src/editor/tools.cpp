@@ -338,6 +338,13 @@ ToolUpdate pressTool(StrokeState& s, ToolContext& ctx, int32_t button, int32_t x
         }
     }
 
+    // The image's undo ring is made at its first edit; without memory for
+    // it nothing is painted.
+    if (!ensureUndoRing(image)) {
+        up.notices.push_back({kStringToolOutOfMemory, NoticeKind::Error, 0});
+        return up;
+    }
+
     s = StrokeState{};
     s.active = true;
     s.tool = tool;

@@ -99,11 +99,20 @@ bool resetUndoRing(ImageFormat& rec) {
     rec.undoAction = rec.redoAction = 0;
     rec.undoState = 1;
     rec.undoStart = rec.undoEnd = rec.undoPos = 0;
+    // The ring is made at the first edit: a format that is only looked at
+    // costs nothing.
+    std::vector<uint8_t>().swap(rec.undoRing);
+    return true;
+}
+
+bool ensureUndoRing(ImageFormat& rec) {
+    if (!rec.undoRing.empty()) return true;
     const uint64_t bytes = undoCapacity(rec.width, rec.height) * undoEntrySize(rec.colorFormat);
-    if (bytes > std::numeric_limits<uint32_t>::max() || !allocateZeroed(rec.undoRing, size_t(bytes))) {
+    if (bytes == 0 || bytes > std::numeric_limits<uint32_t>::max() || !allocateZeroed(rec.undoRing, size_t(bytes))) {
         std::vector<uint8_t>().swap(rec.undoRing);
         return false;
     }
+    rec.undoStart = rec.undoPos = 0;
     rec.undoEnd = uint32_t(bytes);
     return true;
 }
@@ -147,6 +156,7 @@ void endPencilStroke(ImageFormat& rec) {
 
 bool recordUndoEntry(ImageFormat& rec, int32_t x, int32_t y, PixelState oldState, PixelState newState) {
     if (x < 0 || y < 0 || x > 255 || y > 255) return false;
+    if (!ensureUndoRing(rec)) return false;
     Ring r;
     if (!ringOf(rec, r)) return false;
     if (!rec.undoUnitOpen) {
@@ -270,6 +280,7 @@ uint64_t undoPosIndex(const ImageFormat& rec) {
 }
 
 uint64_t undoEntryCount(const ImageFormat& rec) {
+    if (rec.undoRing.empty()) return undoCapacity(rec.width, rec.height);
     Ring r;
     return ringOf(rec, r) ? r.count : 0;
 }

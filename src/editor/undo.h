@@ -149,7 +149,8 @@ struct UndoEntry {
 };
 // Entry `index` (0 = the ring's first); false outside the ring.
 bool undoEntryAt(const ImageFormat& rec, uint64_t index, UndoEntry& out);
-// Index of the entry at undoPos; the number of entries in the ring.
+// Index of the entry at undoPos; the number of entries in the ring (that a
+// record's ring will have once its first edit makes it).
 uint64_t undoPosIndex(const ImageFormat& rec);
 uint64_t undoEntryCount(const ImageFormat& rec);
 

@@ -137,6 +137,47 @@ IconDirectoryStatus readIconDirectory(std::span<const uint8_t> file, IconDirecto
     return IconDirectoryStatus::Ok;
 }
 
+IconImageProblem iconImageProblem(std::span<const uint8_t> block) {
+    PackedDibLayout l;
+    const IconImageKind kind = classifyIconImage(block, l);
+    if (kind == IconImageKind::Dib || kind == IconImageKind::DibWithoutMask) return IconImageProblem::None;
+    if (kind == IconImageKind::Png) return IconImageProblem::Png;
+    if (block.size() < kBitmapInfoHeaderSize) return IconImageProblem::Damaged;
+    const uint8_t* h = block.data();
+    const uint32_t bits = getLe16(h + kHdrBitCount);
+    if (getLe32(h) != kBitmapInfoHeaderSize || getLe16(h + kHdrPlanes) != 1 || !isKnownDepth(bits) ||
+        getLe32(h + kHdrCompression) != 0)
+        return IconImageProblem::UnsupportedKind;
+    const int64_t width = int32_t(getLe32(h + kHdrWidth)), stacked = int32_t(getLe32(h + kHdrHeight));
+    if (width > kMaxIconSide || stacked > 2 * int64_t(kMaxIconSide)) return IconImageProblem::TooLarge;
+    return IconImageProblem::Damaged;
+}
+
+IconDirectoryStatus checkIconFileStart(std::span<const uint8_t> head, uint64_t fileSize, uint64_t& wanted) {
+    wanted = 0;
+    if (fileSize < kIconFileMinSize) return IconDirectoryStatus::TooShort;
+    if (head.size() < kIconFileHeaderSize) {
+        wanted = kIconFileHeaderSize;
+        return IconDirectoryStatus::Ok;
+    }
+    const uint8_t* p = head.data();
+    const uint16_t type = getLe16(p + 2);
+    if (getLe16(p) != 0 || (type != kIconFileType && type != kCursorFileType)) return IconDirectoryStatus::NotIconFile;
+    const uint16_t count = getLe16(p + 4);
+    if (count == 0) return IconDirectoryStatus::NoEntries;
+    const uint64_t directory = kIconFileHeaderSize + kIconDirEntrySize * uint64_t(count);
+    if (directory > fileSize) return IconDirectoryStatus::Truncated;
+    if (head.size() < directory) {
+        wanted = directory;
+        return IconDirectoryStatus::Ok;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = p + kIconFileHeaderSize + kIconDirEntrySize * i;
+        if (uint64_t(getLe32(e + 12)) + uint64_t(getLe32(e + 8)) > fileSize) return IconDirectoryStatus::Truncated;
+    }
+    return IconDirectoryStatus::Ok;
+}
+
 bool startsWithPngSignature(std::span<const uint8_t> block) {
     return block.size() >= sizeof kPngSignature && std::memcmp(block.data(), kPngSignature, sizeof kPngSignature) == 0;
 }

@@ -120,6 +120,21 @@ IconImageKind classifyIconImage(std::span<const uint8_t> block, PackedDibLayout&
 // The PNG file signature.
 bool startsWithPngSignature(std::span<const uint8_t> block);
 
+// Why an entry's image block cannot be held (classifyIconImage did not make
+// it a Dib): PNG-compressed, a bitmap wider or taller than kMaxIconSide, a
+// bitmap kind (header, planes, depth, compression) the editor does not hold,
+// or data that does not fit what its header says.
+enum class IconImageProblem : uint8_t { None, Png, TooLarge, UnsupportedKind, Damaged };
+IconImageProblem iconImageProblem(std::span<const uint8_t> block);
+
+// The bytes to read of a file of `fileSize` bytes before the rest: the
+// header, then the directory it declares. checkIconFileStart judges those
+// first bytes (`head` holds the first min(fileSize, what was asked) bytes)
+// as readIconDirectory judges the whole file: a file is refused before more
+// of it is read. `wanted` gives how many bytes the directory needs (0 when
+// the header already decided).
+IconDirectoryStatus checkIconFileStart(std::span<const uint8_t> head, uint64_t fileSize, uint64_t& wanted);
+
 // One image to write: its packed DIB (see above) and, for a cursor, its hot
 // spot. The caller's bytes are only read.
 struct IconImageRef {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <span>
+#include <unordered_set>
 #include <utility>
 
 #include "formats/icon_file.h"
@@ -46,7 +47,48 @@ IconReadResult failed(IconReadResult&& r, IconReadStatus status) {
     return std::move(r);
 }
 
+int32_t causeOf(IconImageProblem p) {
+    switch (p) {
+        case IconImageProblem::Png: return kLeftOutPng;
+        case IconImageProblem::TooLarge: return kLeftOutTooLarge;
+        case IconImageProblem::UnsupportedKind: return kLeftOutKind;
+        default: return kLeftOutDamaged;
+    }
+}
+
+std::string causesText(int32_t causes, const StringLookup& lookup) {
+    std::string out;
+    const int32_t bits[] = {kLeftOutPng, kLeftOutTooLarge, kLeftOutKind, kLeftOutDamaged};
+    const int ids[] = {kStringCausePng, kStringCauseTooLarge, kStringCauseKind, kStringCauseDamaged};
+    for (int i = 0; i < 4; ++i) {
+        if (!(causes & bits[i])) continue;
+        if (!out.empty()) out += ", ";
+        out += lookup ? lookup(ids[i]) : std::string();
+    }
+    return out;
+}
+
 }  // namespace
+
+Notices iconFileStartNotices(IconDirectoryStatus status) {
+    switch (status) {
+        case IconDirectoryStatus::Ok: return {};
+        case IconDirectoryStatus::Truncated: return {{kStringFileDamaged, NoticeKind::Error, 0}};
+        default: return {{kStringNotIconFile, NoticeKind::Error, 0}};
+    }
+}
+
+std::string iconReadMessage(const Notice& n, const std::string& path, const StringLookup& lookup) {
+    const std::string text = lookup ? lookup(n.stringId) : std::string();
+    switch (n.stringId) {
+        case kStringNotIconFile:
+        case kStringFileDamaged:
+        case kStringFileTooLarge: return fillString(text, path);
+        case kStringImagesLeftOut: return fillString(text, causesText(n.arg, lookup));
+        case kStringNothingEditable: return fillString(fillString(text, path), causesText(n.arg, lookup));
+        default: return text;
+    }
+}
 
 IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& live,
                             const PaletteState& livePalette) {
@@ -55,12 +97,12 @@ IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& l
     const std::span<const uint8_t> file(data, data ? size : 0);
 
     IconDirectory dir;
-    switch (readIconDirectory(file, dir)) {
+    const IconDirectoryStatus start = readIconDirectory(file, dir);
+    r.notices = iconFileStartNotices(start);
+    switch (start) {
         case IconDirectoryStatus::Ok: break;
         case IconDirectoryStatus::TooShort: return failed(std::move(r), IconReadStatus::TooShort);
-        case IconDirectoryStatus::NotIconFile:
-            r.notices.push_back({kStringNotIconFile, NoticeKind::Error, 0});
-            return failed(std::move(r), IconReadStatus::NotIconFile);
+        case IconDirectoryStatus::NotIconFile: return failed(std::move(r), IconReadStatus::NotIconFile);
         case IconDirectoryStatus::NoEntries: return failed(std::move(r), IconReadStatus::NoEntries);
         case IconDirectoryStatus::Truncated: return failed(std::move(r), IconReadStatus::Truncated);
     }
@@ -79,23 +121,30 @@ IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& l
     // file cannot make the editor hold a huge workspace.
     uint64_t budget = uint64_t(size);
     std::vector<uint8_t> copy;
+    // The keys made so far: the first entry of a key wins.
+    std::unordered_set<uint64_t> made;
+    auto keyCode = [](int32_t w, int32_t h, int32_t code) {
+        return (uint64_t(uint32_t(w)) << 40) | (uint64_t(uint32_t(h)) << 20) | uint64_t(uint32_t(code));
+    };
     for (const IconDirEntry& e : dir.entries) {
         const std::span<const uint8_t> block = file.subspan(e.imageOffset, e.bytesInResource);
         PackedDibLayout l;
         const IconImageKind kind = classifyIconImage(block, l);
         if (kind != IconImageKind::Dib && kind != IconImageKind::DibWithoutMask) {
             ++r.entriesLeftOut;
+            r.leftOutCauses |= causeOf(iconImageProblem(block));
             continue;
         }
         // The key of the image as makeFormatFromDib will take it.
         BitmapInfoHeader h;
         readBitmapInfoHeader(block.data(), block.size(), h);
         h.height = l.height;
-        const int existing = findFormat(ws, l.width, l.height, colorFormatOf(h));
-        if (existing >= 0 && ws.formats[size_t(existing)].hasImage()) continue;  // the first one stays
+        const uint64_t key = keyCode(l.width, l.height, colorFormatOf(h));
+        if (made.count(key)) continue;  // the first one stays
         const uint64_t held = std::min<uint64_t>(l.totalSize, block.size());
         if (held > budget) {
             ++r.entriesLeftOut;
+            r.leftOutCauses |= kLeftOutDamaged;  // entries that share their bytes
             continue;
         }
         budget -= held;
@@ -114,8 +163,9 @@ IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& l
         putLe32(copy.data() + 20, uint32_t(l.xorSize));
         alphaFromMaskWhenAllClear(copy, l);
 
-        switch (makeFormatFromDib(ws, r.palette, r.notices, copy.data(), copy.size())) {
+        switch (makeFormatFromDib(ws, r.palette, r.notices, copy.data(), copy.size(), true)) {
             case DibResult::Made:
+                made.insert(key);
                 if (cursor) {
                     ImageFormat& rec = *ws.current();
                     rec.hotSpotX = std::min<int32_t>(e.planes, rec.width - 1);
@@ -123,13 +173,20 @@ IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& l
                 }
                 break;
             case DibResult::AlreadyPresent: break;
-            case DibResult::Refused: ++r.entriesLeftOut; break;
+            case DibResult::Refused:
+                ++r.entriesLeftOut;
+                r.leftOutCauses |= kLeftOutDamaged;
+                break;
             case DibResult::OutOfMemory: return failed(std::move(r), IconReadStatus::OutOfMemory);
         }
     }
 
-    if (r.entriesLeftOut > 0) r.notices.push_back({kStringImagesLeftOut, NoticeKind::Exclamation, 0});
-    if (ws.formats.empty()) return failed(std::move(r), IconReadStatus::NothingUsable);
+    if (ws.formats.empty()) {
+        // Nothing could be held: the file is refused, and the message says why.
+        r.notices.push_back({kStringNothingEditable, NoticeKind::Error, r.leftOutCauses});
+        return failed(std::move(r), IconReadStatus::NothingUsable);
+    }
+    if (r.entriesLeftOut > 0) r.notices.push_back({kStringImagesLeftOut, NoticeKind::Exclamation, r.leftOutCauses});
 
     ws.has32x32 = hasAny32x32(ws);
     ws.hasOtherSizes = hasOtherThan32x32(ws);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/notice.h"
+#include "formats/icon_file.h"
 #include "palette/ink.h"
 #include "palette/palette.h"
 #include "workspace/workspace.h"
@@ -31,7 +32,16 @@ namespace easelry {
 
 // Messages of this file's operations.
 constexpr int kStringNotIconFile = 42;     // "The file "%s" is not a valid ICO file!"
-constexpr int kStringImagesLeftOut = 49;   // some images use formats the editor cannot hold
+constexpr int kStringImagesLeftOut = 49;   // some images use formats the editor cannot hold (%s: the causes)
+constexpr int kStringFileDamaged = 50;     // "%s" ends before the images it lists
+constexpr int kStringFileTooLarge = 51;    // "%s" is larger than an icon file can be
+constexpr int kStringNothingEditable = 52; // "%s" holds no image the editor can edit (%s: the causes)
+// The causes 49 and 52 name, by the bits of their notice's `arg`.
+constexpr int kStringCausePng = 53, kStringCauseTooLarge = 54, kStringCauseKind = 55, kStringCauseDamaged = 56;
+constexpr int32_t kLeftOutPng = 1, kLeftOutTooLarge = 2, kLeftOutKind = 4, kLeftOutDamaged = 8;
+
+// The largest file Open reads.
+constexpr uint64_t kLargestIconFileRead = 64ull << 20;
 
 // Dialog templates of the cursor rules.
 constexpr int kDialogCursorSaveAsk = 922;      // READ BEFORE PROCEEDING: Proceed / Cancel
@@ -45,11 +55,11 @@ constexpr int kDialogCursorOpenAsIcon = 925;   // Cannot open file as a cursor r
 
 enum class IconReadStatus : uint8_t {
     Read,           // the workspace holds at least one image
-    TooShort,       // fewer than 22 bytes; no notice
-    NotIconFile,    // reserved word not 0 or type not 1/2; notice 42 (error)
-    NoEntries,      // a count of 0; no notice
-    Truncated,      // the directory or an entry's image lies past the end; no notice
-    NothingUsable,  // every entry was left out; notice 49
+    TooShort,       // fewer than 22 bytes; notice 42 (error)
+    NotIconFile,    // reserved word not 0 or type not 1/2; notice 42
+    NoEntries,      // a count of 0; notice 42
+    Truncated,      // the directory or an entry's image lies past the end; notice 50 (error)
+    NothingUsable,  // every entry was left out; notice 52 (error) with the causes in its arg
     OutOfMemory,    // notice 30
 };
 
@@ -68,9 +78,11 @@ struct IconReadResult {
     // workspace.
     PaletteState palette;
     // Entries that were skipped (PNG-compressed images, depths, compression or
-    // header kinds the editor does not hold, damaged blocks). When non-zero,
-    // notices holds 49 once.
+    // header kinds the editor does not hold, damaged blocks), and why, as the
+    // kLeftOut bits. When some were and others were read, notices holds 49
+    // once, its arg the causes.
     uint32_t entriesLeftOut = 0;
+    int32_t leftOutCauses = 0;
     Notices notices;
 };
 
@@ -85,6 +97,14 @@ struct IconReadResult {
 // that are left out.
 IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& live,
                             const PaletteState& livePalette);
+
+// The status a file's first bytes decide, and the notice it gives (none for
+// Ok): what Open says before reading more of a file.
+Notices iconFileStartNotices(IconDirectoryStatus status);
+
+// The text of a notice that reading `path` gave: the file's name in 42, 50,
+// 51 and 52, the causes of 49 and 52 named; any other notice its string.
+std::string iconReadMessage(const Notice& notice, const std::string& path, const StringLookup& lookup);
 
 // Puts a successful read in place of the live state: the workspace and the
 // palette are replaced by the read ones, the XP edit mode becomes 0, and the

@@ -211,11 +211,15 @@ bool updatePremultiplied(ImageFormat& rec);
 // xorSize becomes 0, so that the next makeFormat for the key rebuilds it.
 void releaseImage(ImageFormat& rec);
 
-// A fresh, empty undo ring for the record: (3 x width x height + 2) entries
-// of 6 bytes (indexed) or 12 bytes, zero-filled; nothing to undo or redo and
-// no unit open. False when memory runs out (the record then has no ring).
+// A fresh, empty undo history for the record: nothing to undo or redo, no
+// unit open, and no ring held: the ring of (3 x width x height + 2) entries
+// of 6 bytes (indexed) or 12 bytes, zero-filled, is made by ensureUndoRing
+// when the image is first edited. Always true (kept for the hook's form).
 // Defined with the rest of the undo engine (editor/undo.cpp).
 bool resetUndoRing(ImageFormat& rec);
+// Makes the record's ring when it has none yet. False when memory runs out
+// (nothing changes; edits are then not recorded).
+bool ensureUndoRing(ImageFormat& rec);
 
 // For an 8-bit image whose colour table holds the 20 standard system colours
 // at 0..9 and 246..255: moves entries 10..245 to 20..255, puts the 20 fixed

@@ -205,11 +205,11 @@ void settlePalettes(Workspace& ws, ImageFormat& rec, PaletteState& palette) {
 // Takes the record for `key` (creating it when there is none) and builds its
 // image when it has none. `made` tells whether an image was built.
 bool takeFormat(Workspace& ws, PaletteState& palette, Notices& notices, const FormatKey& key,
-                const SourceDib* src, bool& made) {
+                const SourceDib* src, bool& made, bool keyIsNew = false) {
     made = false;
     ws.isIndexed = isIndexedFormat(key.colorFormat);
     const int previous = ws.currentIndex;
-    int index = findFormat(ws, key.width, key.height, key.colorFormat);
+    int index = keyIsNew ? -1 : findFormat(ws, key.width, key.height, key.colorFormat);
     bool appended = false;
     if (index < 0) {
         try {
@@ -383,11 +383,11 @@ bool makeFormat(Workspace& ws, PaletteState& palette, Notices& notices) {
 }
 
 DibResult makeFormatFromDib(Workspace& ws, PaletteState& palette, Notices& notices,
-                            const uint8_t* data, size_t size) {
+                            const uint8_t* data, size_t size, bool keyIsNew) {
     SourceDib src;
     if (!checkDib(data, size, src)) return DibResult::Refused;
     bool made = false;
-    if (!takeFormat(ws, palette, notices, src.key, &src, made)) return DibResult::OutOfMemory;
+    if (!takeFormat(ws, palette, notices, src.key, &src, made, keyIsNew)) return DibResult::OutOfMemory;
     return made ? DibResult::Made : DibResult::AlreadyPresent;
 }
 

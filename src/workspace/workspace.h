@@ -172,8 +172,10 @@ bool makeFormat(Workspace& ws, PaletteState& palette, Notices& notices);
 // not doubled, colour table, XOR bits, AND mask): the key comes from the
 // header. The block is checked against the sizes its header implies before
 // anything is copied; a 32-bit image gets its mask from its alpha.
+// With `keyIsNew` the caller knows that no record has the block's key (a
+// reader that keeps track of the keys it made), and none is looked for.
 DibResult makeFormatFromDib(Workspace& ws, PaletteState& palette, Notices& notices,
-                            const uint8_t* data, size_t size);
+                            const uint8_t* data, size_t size, bool keyIsNew = false);
 
 // Stores the editor state of the current record, makes the record with the
 // current key current (creating it when needed) and activates its palette.

@@ -38,6 +38,19 @@ int showAlertDialog(int id, bool error) {
     return showButtonDialog(id, shell().frame, LoadIconA(nullptr, error ? IDI_HAND : IDI_EXCLAMATION));
 }
 
+// The messages of reading `path`, with the file's name and the causes in them.
+void showReadNotices(const Notices& notices, const std::string& path) {
+    Shell& s = shell();
+    for (const Notice& n : notices) {
+        if (n.stringId == kStringOutOfMemory || n.kind == NoticeKind::WarnDisplayDepth || n.kind == NoticeKind::Information) {
+            showNotices(s.frame, Notices{n});
+            continue;
+        }
+        const UINT icon = n.kind == NoticeKind::Error ? MB_ICONSTOP : MB_ICONEXCLAMATION;
+        showMessageText(s.frame, iconReadMessage(n, path, loadText), MB_OK | icon);
+    }
+}
+
 void applyCursorRulesOfOpenedFile() {
     Shell& s = shell();
     Notices notices;
@@ -161,14 +174,14 @@ bool readWorkspaceFile(const std::string& path, FileType type, bool chosenInDial
     // GIF files open with their own reader, which this build does not have yet.
     if (openUsesGifReader(path, type)) return failed();
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) return failed();
-    IconReadResult read = readIconFile(bytes.data(), bytes.size(), s.workspace, s.palette);
-    for (const Notice& n : read.notices) {
-        if (n.stringId == kStringNotIconFile)
-            showMessageText(s.frame, fillString(loadText(n.stringId), path), MB_OK | MB_ICONSTOP);
-        else
-            showNotices(s.frame, Notices{n});
+    Notices refused;
+    if (!readIconFileBytes(path, bytes, refused)) {
+        showReadNotices(refused, path);
+        return failed();
     }
+    IconReadResult read = readIconFile(bytes.data(), bytes.size(), s.workspace, s.palette);
+    std::vector<uint8_t>().swap(bytes);  // the workspace holds what it needs
+    showReadNotices(read.notices, path);
     if (read.status != IconReadStatus::Read) return failed();
     adoptReadWorkspace(s.workspace, s.palette, s.inks, std::move(read), path);
     return true;

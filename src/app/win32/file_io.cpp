@@ -1,13 +1,55 @@
 #include "app/win32/file_io.h"
 
 #include "app/win32/messages.h"
+#include "formats/icon_io.h"
 #include "app/win32/shell.h"
 
 namespace easelry {
 
 namespace {
-constexpr uint64_t kLargestFileRead = 64ull << 20;
+
+constexpr uint64_t kLargestFileRead = kLargestIconFileRead;
+
+// Reads bytes [have, want) of an open file into `bytes`.
+bool readMore(HANDLE h, std::vector<uint8_t>& bytes, size_t want) {
+    const size_t have = bytes.size();
+    if (want <= have) return true;
+    bytes.resize(want);
+    DWORD got = 0;
+    return ReadFile(h, bytes.data() + have, static_cast<DWORD>(want - have), &got, nullptr) && got == want - have;
+}
+
 }  // namespace
+
+bool readIconFileBytes(const std::string& path, std::vector<uint8_t>& bytes, Notices& notices) {
+    bytes.clear();
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(h, &size) && size.QuadPart >= 0;
+    const uint64_t fileSize = ok ? static_cast<uint64_t>(size.QuadPart) : 0;
+    if (ok && fileSize > kLargestFileRead) {
+        notices.push_back({kStringFileTooLarge, NoticeKind::Error, 0});
+        ok = false;
+    }
+    // The header, then the directory it declares: a refused file is read no further.
+    for (uint64_t wanted = 0; ok;) {
+        const IconDirectoryStatus st = checkIconFileStart(bytes, fileSize, wanted);
+        if (st != IconDirectoryStatus::Ok) {
+            const Notices refused = iconFileStartNotices(st);
+            notices.insert(notices.end(), refused.begin(), refused.end());
+            ok = false;
+            break;
+        }
+        if (wanted == 0) break;
+        ok = readMore(h, bytes, size_t(wanted));
+    }
+    if (ok) ok = readMore(h, bytes, size_t(fileSize));
+    CloseHandle(h);
+    if (!ok) std::vector<uint8_t>().swap(bytes);
+    return ok;
+}
 
 // A filter text of the string table ("name|pattern|name|pattern") as the
 // common dialogs take it: pairs separated by zeros, ending in two zeros.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/notice.h"
+
 namespace easelry {
 
 // A filter text of the string table ("name|pattern|...") as the common
@@ -15,6 +17,11 @@ std::string dialogFilter(int id, int pairs);
 
 // Reads a whole file (at most 64 MiB); false when it cannot be read.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+
+// Reads an icon or cursor file for Open: its header and directory first,
+// the rest only when they hold. False when the file cannot be read; a file
+// that is refused says why in `notices` (nothing more of it is read).
+bool readIconFileBytes(const std::string& path, std::vector<uint8_t>& bytes, Notices& notices);
 
 // Writes `bytes` to a temporary file beside the target and puts it in the
 // target's place in one step, keeping the old file's access list. On any

@@ -56,16 +56,80 @@ TEST_F(Files, SaveAsThenOpenFromTheCommandLine) {
     EXPECT_EQ(shell().recentFiles.count, 1);
 }
 
-TEST_F(Files, AFileThatIsNotAnIconIsReportedAndTheWorkspaceStays) {
-    std::string path = folder + "\\bad.ico";
-    ASSERT_TRUE(gui::writeFile(path, std::vector<uint8_t>(64, 0x33)));
+// Files Open refuses: each says why, and the workspace stays as it was.
+TEST_F(Files, EveryRefusedFileIsReportedAndTheWorkspaceStays) {
+    const std::string good = folder + "\\good.ico";
+    writeIconOf(good, {{16, 16, Color16}, {32, 32, Color16}});
+    const std::vector<uint8_t> bytes = *gui::readFile(good);
+    auto put32 = [](std::vector<uint8_t>& f, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    // One 4-bit image of 194 x 313 pixels, as a configuration program's icon holds them.
+    std::vector<uint8_t> tall(6 + 16 + 40 + 64 + 100 * 313 * 2, 0);
+    tall[2] = 1;
+    tall[4] = 1;
+    tall[6] = 194;
+    put32(tall, 6 + 8, uint32_t(tall.size() - 22));
+    put32(tall, 6 + 12, 22);
+    put32(tall, 22, 40);
+    put32(tall, 22 + 4, 194);
+    put32(tall, 22 + 8, 626);
+    tall[22 + 12] = 1;
+    tall[22 + 14] = 4;
+    std::vector<uint8_t> manyEntries = bytes, absurdSize = bytes;
+    manyEntries[4] = 0xA0;
+    manyEntries[5] = 0x0F;  // 4000 entries
+    put32(absurdSize, 6 + 8, 0x7FFFFFFFu);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;  // empty with `size` set: a file of that many zero bytes
+        uint64_t size;
+        std::string message;        // "%s" stands for the path
+    };
+    const Case cases[] = {
+        {"an empty file", {}, 0, "The file \"%s\" is not a valid ICO file!"},
+        {"not an icon", std::vector<uint8_t>(64, 0x33), 0, "The file \"%s\" is not a valid ICO file!"},
+        {"cut in the middle of an image",
+         std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2)), 0,
+         "The file \"%s\" is damaged: it ends before the images it lists. Nothing was opened."},
+        {"more entries than the file holds", manyEntries, 0,
+         "The file \"%s\" is damaged: it ends before the images it lists. Nothing was opened."},
+        {"an absurd image size", absurdSize, 0,
+         "The file \"%s\" is damaged: it ends before the images it lists. Nothing was opened."},
+        {"larger than 64 MB", {}, (64ull << 20) + 1,
+         "The file \"%s\" is larger than 64 MB, more than any icon file holds. Nothing was opened."},
+        {"only images taller than 256", tall, 0,
+         "The file \"%s\" holds no image Easelry can edit (images larger than 256 x 256 pixels). Nothing was "
+         "opened."},
+    };
     ASSERT_TRUE(start());
-    ModalAnswerer answer(IDOK);
-    EXPECT_FALSE(openFileCommand(path, FileType::Ico));
-    ASSERT_EQ(answer.texts.size(), 1u);
-    EXPECT_EQ(answer.texts[0], "The file \"" + path + "\" is not a valid ICO file!");
-    EXPECT_TRUE(shell().workspace.isUntitled);
-    EXPECT_EQ(shell().workspace.formats.size(), 1u);
+    const std::string title = gui::windowText(shell().frame);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "\\bad" + std::to_string(n++) + ".ico";
+        if (c.size) {
+            HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            ASSERT_NE(h, INVALID_HANDLE_VALUE);
+            LARGE_INTEGER at;
+            at.QuadPart = static_cast<LONGLONG>(c.size);
+            SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+            SetEndOfFile(h);
+            CloseHandle(h);
+        } else {
+            ASSERT_TRUE(gui::writeFile(path, c.file));
+        }
+        ModalAnswerer answer(IDOK);
+        EXPECT_FALSE(openFileCommand(path, FileType::Ico));
+        std::string want = c.message;
+        want.replace(want.find("%s"), 2, path);
+        EXPECT_EQ(answer.texts, std::vector<std::string>{want});
+        EXPECT_TRUE(shell().workspace.isUntitled);
+        EXPECT_EQ(shell().workspace.formats.size(), 1u);
+        EXPECT_EQ(gui::windowText(shell().frame), title);
+        DeleteFileA(path.c_str());
+    }
 }
 
 }  // namespace

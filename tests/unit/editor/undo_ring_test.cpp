@@ -30,6 +30,10 @@ TEST(UndoRing, SizeFollowsTheImage) {
     };
     for (const C& c : cases) {
         ImageFormat img = blankImage(c.w, c.h, c.format);
+        // A format nobody edited holds no ring; its first edit makes it.
+        EXPECT_TRUE(img.undoRing.empty());
+        EXPECT_EQ(undoEntryCount(img), c.entries) << c.w << " x " << c.h << " " << c.format;
+        ASSERT_TRUE(ensureUndoRing(img));
         EXPECT_EQ(undoEntryCount(img), c.entries) << c.w << " x " << c.h << " " << c.format;
         EXPECT_EQ(undoEntrySize(c.format), c.entrySize);
         EXPECT_EQ(uint64_t(img.undoEnd - img.undoStart), c.entries * c.entrySize);
@@ -38,7 +42,11 @@ TEST(UndoRing, SizeFollowsTheImage) {
         EXPECT_FALSE(img.undoAvailable);
         EXPECT_FALSE(img.redoAvailable);
     }
-    EXPECT_EQ(blankImage(16, 16, TrueColor).undoRing.size(), 9240u);
+    ImageFormat img = blankImage(16, 16, TrueColor);
+    PixelTarget t = testing_px::targetFor(img);
+    beginUndoUnit(img, kUndoPencil);
+    ASSERT_TRUE(setImagePixel(t, 1, 1, 0x123456, false));
+    EXPECT_EQ(img.undoRing.size(), 9240u) << "the first recorded write makes the ring";
 }
 
 TEST(UndoRing, OnePixelUnitIsStartCodeAndEnd) {

@@ -358,9 +358,9 @@ TEST(IconRead, HeaderWordsDecideBeforeAnythingIsRead) {
     const Case cases[] = {
         {"type 3", &type3, IconReadStatus::NotIconFile, {{kStringNotIconFile, NoticeKind::Error, 0}}},
         {"reserved 1", &reserved, IconReadStatus::NotIconFile, {{kStringNotIconFile, NoticeKind::Error, 0}}},
-        {"count 0", &count0, IconReadStatus::NoEntries, {}},
-        {"21 bytes", &short21, IconReadStatus::TooShort, {}},
-        {"21 bytes of type 3", &type3short, IconReadStatus::TooShort, {}},
+        {"count 0", &count0, IconReadStatus::NoEntries, {{kStringNotIconFile, NoticeKind::Error, 0}}},
+        {"21 bytes", &short21, IconReadStatus::TooShort, {{kStringNotIconFile, NoticeKind::Error, 0}}},
+        {"21 bytes of type 3", &type3short, IconReadStatus::TooShort, {{kStringNotIconFile, NoticeKind::Error, 0}}},
     };
     Live live;
     for (const Case& c : cases) {
@@ -370,6 +370,65 @@ TEST(IconRead, HeaderWordsDecideBeforeAnythingIsRead) {
         EXPECT_TRUE(r.workspace.formats.empty()) << c.what;
     }
     EXPECT_EQ(readIconFile(nullptr, 0, live.ws, live.pal).status, IconReadStatus::TooShort);
+}
+
+// Open reads the header and the directory first: a file they refuse is not
+// read further, and the answer is the one reading the whole file gives.
+TEST(IconRead, TheFirstBytesDecideAsTheWholeFileWould) {
+    const TestDib d = noiseDib(16, 16, 4, 1);
+    const std::vector<uint8_t> good = fileOf(kIconFileType, {&d, &d});
+    std::vector<uint8_t> type3 = good, count0 = good, farOffset = good, bigCount = good;
+    put16(type3, 2, 3);
+    put16(count0, 4, 0);
+    put32(farOffset, 6 + 16 + 12, 0xFFFFFFF0u);
+    put16(bigCount, 4, 4000);
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>* file;
+        IconDirectoryStatus status;
+    };
+    const Case cases[] = {
+        {"good", &good, IconDirectoryStatus::Ok},
+        {"type 3", &type3, IconDirectoryStatus::NotIconFile},
+        {"count 0", &count0, IconDirectoryStatus::NoEntries},
+        {"an entry far past the end", &farOffset, IconDirectoryStatus::Truncated},
+        {"more entries than the file holds", &bigCount, IconDirectoryStatus::Truncated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t>& f = *c.file;
+        uint64_t wanted = 0;
+        IconDirectoryStatus st = checkIconFileStart({f.data(), 0}, f.size(), wanted);
+        ASSERT_EQ(st, IconDirectoryStatus::Ok);
+        EXPECT_EQ(wanted, 6u);
+        st = checkIconFileStart({f.data(), 6}, f.size(), wanted);
+        if (st == IconDirectoryStatus::Ok && wanted > 6) {
+            ASSERT_LE(wanted, f.size());
+            st = checkIconFileStart({f.data(), size_t(wanted)}, f.size(), wanted);
+            EXPECT_EQ(wanted, 0u);
+        }
+        EXPECT_EQ(st, c.status);
+        IconDirectory dir;
+        EXPECT_EQ(readIconDirectory(f, dir), c.status);
+    }
+    uint64_t wanted = 0;
+    EXPECT_EQ(checkIconFileStart({good.data(), 0}, 21, wanted), IconDirectoryStatus::TooShort);
+}
+
+TEST(IconRead, MessagesNameTheFileAndTheCauses) {
+    const std::string path = "C:\\icons\\x.ico";
+    EXPECT_EQ(iconReadMessage({kStringNotIconFile, NoticeKind::Error, 0}, path, builtinText),
+              "The file \"C:\\icons\\x.ico\" is not a valid ICO file!");
+    EXPECT_EQ(iconReadMessage({kStringFileDamaged, NoticeKind::Error, 0}, path, builtinText),
+              "The file \"C:\\icons\\x.ico\" is damaged: it ends before the images it lists. Nothing was opened.");
+    EXPECT_EQ(iconReadMessage({kStringNothingEditable, NoticeKind::Error, kLeftOutTooLarge}, path, builtinText),
+              "The file \"C:\\icons\\x.ico\" holds no image Easelry can edit (images larger than 256 x 256 "
+              "pixels). Nothing was opened.");
+    EXPECT_EQ(iconReadMessage({kStringImagesLeftOut, NoticeKind::Exclamation, kLeftOutPng | kLeftOutDamaged}, path,
+                              builtinText),
+              "Some images in this file use formats Easelry cannot edit (PNG-compressed images, damaged image "
+              "data). They were left out and will not be written back when you save.");
+    EXPECT_EQ(iconReadMessage({30, NoticeKind::Error, 0}, path, builtinText), builtinText(30));
 }
 
 // Damaged and unsupported entries: each file is held in a vector of exactly
@@ -387,57 +446,59 @@ TEST(IconRead, MalformedEntriesAreRefusedOrLeftOut) {
         const char* what;
         Edit edit;
         IconReadStatus status;  // of the file with the good second entry
-        bool leftOut;           // the damaged entry is skipped while the rest opens
+        int32_t cause;          // the damaged entry is left out while the rest opens, for this cause
     };
+    constexpr int32_t kNo = 0, kKind = kLeftOutKind, kBig = kLeftOutTooLarge, kBad = kLeftOutDamaged,
+                      kPng = kLeftOutPng;
     const Case cases[] = {
         {"truncated header", [](std::vector<uint8_t>& f, size_t, size_t, uint32_t) { f.resize(20); },
-         IconReadStatus::TooShort, false},
+         IconReadStatus::TooShort, kNo},
         {"directory past the end", [](std::vector<uint8_t>& f, size_t, size_t, uint32_t) { f.resize(30); },
-         IconReadStatus::Truncated, false},
+         IconReadStatus::Truncated, kNo},
         {"offset past the end",
          [](std::vector<uint8_t>& f, size_t e, size_t, uint32_t) { put32(f, e + 12, uint32_t(f.size())); },
-         IconReadStatus::Truncated, false},
+         IconReadStatus::Truncated, kNo},
         {"offset near 4 GiB", [](std::vector<uint8_t>& f, size_t e, size_t, uint32_t) { put32(f, e + 12, 0xFFFFFFF0u); },
-         IconReadStatus::Truncated, false},
+         IconReadStatus::Truncated, kNo},
         {"size past the end",
          [](std::vector<uint8_t>& f, size_t e, size_t, uint32_t) { put32(f, e + 8, uint32_t(f.size())); },
-         IconReadStatus::Truncated, false},
+         IconReadStatus::Truncated, kNo},
         {"header size 12", [](std::vector<uint8_t>& f, size_t, size_t i, uint32_t) { put32(f, i, 12); },
-         IconReadStatus::Read, true},
+         IconReadStatus::Read, kKind},
         {"header size 108", [](std::vector<uint8_t>& f, size_t, size_t i, uint32_t) { put32(f, i, 108); },
-         IconReadStatus::Read, true},
+         IconReadStatus::Read, kKind},
         {"planes 2", [](std::vector<uint8_t>& f, size_t, size_t i, uint32_t) { put16(f, i + 12, 2); },
-         IconReadStatus::Read, true},
+         IconReadStatus::Read, kKind},
         {"bit count 16", [](std::vector<uint8_t>& f, size_t, size_t i, uint32_t) { put16(f, i + 14, 16); },
-         IconReadStatus::Read, true},
+         IconReadStatus::Read, kKind},
         {"RLE compression", [](std::vector<uint8_t>& f, size_t, size_t i, uint32_t) { put32(f, i + 16, 1); },
-         IconReadStatus::Read, true},
+         IconReadStatus::Read, kKind},
         {"bit fields", [](std::vector<uint8_t>& f, size_t, size_t i, uint32_t) { put32(f, i + 16, 3); },
-         IconReadStatus::Read, true},
+         IconReadStatus::Read, kKind},
         {"width 0", [](std::vector<uint8_t>& f, size_t, size_t i, uint32_t) { put32(f, i + 4, 0); },
-         IconReadStatus::Read, true},
+         IconReadStatus::Read, kBad},
         {"width 257", [](std::vector<uint8_t>& f, size_t, size_t i, uint32_t) { put32(f, i + 4, 257); },
-         IconReadStatus::Read, true},
+         IconReadStatus::Read, kBig},
         {"negative height", [](std::vector<uint8_t>& f, size_t, size_t i, uint32_t) { put32(f, i + 8, uint32_t(-32)); },
-         IconReadStatus::Read, true},
+         IconReadStatus::Read, kBad},
         {"odd doubled height", [](std::vector<uint8_t>& f, size_t, size_t i, uint32_t) { put32(f, i + 8, 31); },
-         IconReadStatus::Read, true},
+         IconReadStatus::Read, kBad},
         {"doubled height 514", [](std::vector<uint8_t>& f, size_t, size_t i, uint32_t) { put32(f, i + 8, 514); },
-         IconReadStatus::Read, true},
+         IconReadStatus::Read, kBig},
         {"colours used 300", [](std::vector<uint8_t>& f, size_t, size_t i, uint32_t) { put32(f, i + 32, 300); },
-         IconReadStatus::Read, true},
+         IconReadStatus::Read, kBad},
         {"implied size above stored size",
          [](std::vector<uint8_t>& f, size_t e, size_t, uint32_t s) { put32(f, e + 8, s - 1); },
-         IconReadStatus::Read, true},
+         IconReadStatus::Read, kBad},
         {"stored size below a header",
          [](std::vector<uint8_t>& f, size_t e, size_t, uint32_t) { put32(f, e + 8, 39); },
-         IconReadStatus::Read, true},
+         IconReadStatus::Read, kBad},
         {"PNG image",
          [](std::vector<uint8_t>& f, size_t, size_t i, uint32_t) {
              const uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
              std::memcpy(f.data() + i, sig, 8);
          },
-         IconReadStatus::Read, true},
+         IconReadStatus::Read, kPng},
     };
     Live live;
     for (const Case& c : cases) {
@@ -448,23 +509,25 @@ TEST(IconRead, MalformedEntriesAreRefusedOrLeftOut) {
         const std::vector<uint8_t> exact(f.begin(), f.end());
         const IconReadResult r = live.read(exact);
         EXPECT_EQ(r.status, c.status);
-        if (c.leftOut) {
+        if (c.cause != kNo) {
             EXPECT_EQ(r.entriesLeftOut, 1u);
-            EXPECT_EQ(r.notices, (Notices{{kStringImagesLeftOut, NoticeKind::Exclamation, 0}}));
+            EXPECT_EQ(r.notices, (Notices{{kStringImagesLeftOut, NoticeKind::Exclamation, c.cause}}));
             EXPECT_EQ(keysOf(r.workspace), (std::vector<FormatKey>{{32, 32, Color16}}));
         } else {
-            EXPECT_TRUE(r.notices.empty());
+            // Refused whole, and the user is told why.
+            const int id = c.status == IconReadStatus::Truncated ? kStringFileDamaged : kStringNotIconFile;
+            EXPECT_EQ(r.notices, (Notices{{id, NoticeKind::Error, 0}}));
             EXPECT_TRUE(r.workspace.formats.empty());
         }
 
         // Alone in its file, the entry opens nothing, and says why.
-        if (c.leftOut) {
+        if (c.cause != kNo) {
             std::vector<uint8_t> alone = f;
             put16(alone, 4, 1);
             const std::vector<uint8_t> exactAlone(alone.begin(), alone.end());
             const IconReadResult a = live.read(exactAlone);
             EXPECT_EQ(a.status, IconReadStatus::NothingUsable);
-            EXPECT_EQ(a.notices, (Notices{{kStringImagesLeftOut, NoticeKind::Exclamation, 0}}));
+            EXPECT_EQ(a.notices, (Notices{{kStringNothingEditable, NoticeKind::Error, c.cause}}));
         }
     }
 }

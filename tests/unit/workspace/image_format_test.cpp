@@ -248,6 +248,8 @@ TEST(ImageFormatUndoSeam, FreshRingIsEmptyAndSizedForTheImage) {
         rec.undoAvailable = rec.redoAvailable = true;
         rec.undoPos = 42;
         ASSERT_TRUE(resetUndoRing(rec));
+        EXPECT_TRUE(rec.undoRing.empty()) << "made at the first edit";
+        ASSERT_TRUE(ensureUndoRing(rec));
         EXPECT_EQ(rec.undoRing.size(), c.bytes);
         EXPECT_EQ(rec.undoEnd - rec.undoStart, c.bytes);
         EXPECT_EQ(rec.undoPos, rec.undoStart);
