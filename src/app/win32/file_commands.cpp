@@ -122,19 +122,17 @@ bool askSavePath(SaveTarget& target) {
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = s.frame;
     ofn.lpstrFilter = filter.c_str();
-    int index = s.settings.state.saveFileType;
-    if (index < 1 || index > kFilterPairsOffered)
-        index = s.workspace.resourceType == ResourceType::Cursor ? 2 : 1;
+    const int32_t index = saveDialogFilter(s.settings.state.saveFileType, s.workspace.resourceType, kFilterPairsOffered);
     ofn.nFilterIndex = static_cast<DWORD>(index);
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
-    ofn.lpstrDefExt = "ico";
+    ofn.lpstrDefExt = index == int32_t(FileType::Cur) ? "cur" : "ico";
     ofn.lpfnHook = SaveHookProc;
     ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK;
     if (!GetSaveFileNameA(&ofn)) return false;
     s.settings.state.saveFileType = static_cast<int32_t>(ofn.nFilterIndex);
-    target.type = fileTypeFromFilterIndex(static_cast<int32_t>(ofn.nFilterIndex), true);
     target.path = file;
+    target.type = saveTypeOfName(target.path, fileTypeFromFilterIndex(static_cast<int32_t>(ofn.nFilterIndex), true));
     return true;
 }
 
@@ -242,15 +240,17 @@ bool saveFileCommand(bool saveAs) {
         showMessage(s.frame, kMsgReadOnly, MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    Notices notices;
-    proceedCursorSave(ws, s.palette, s.inks, notices, target.type);
-    showNotices(s.frame, notices);
+    // The file is written first: the formats a cursor leaves out go only
+    // once it has taken the target's place, so a failed save loses nothing.
     ResourceType resource = iconSaveTarget(target.type);
     std::vector<uint8_t> bytes = writeIconFile(ws, resource);
     if (bytes.empty() || !replaceFile(target.path, bytes)) {
         showMessageText(s.frame, fillString(loadText(kMsgSaveFailed), target.path), MB_OK | MB_ICONSTOP);
         return false;
     }
+    Notices notices;
+    proceedCursorSave(ws, s.palette, s.inks, notices, target.type);
+    showNotices(s.frame, notices);
     ws.fileType = target.type;
     markIconFileSaved(ws, resource);
     setWorkspaceFilePath(target.path);

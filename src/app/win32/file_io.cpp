@@ -87,21 +87,97 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 
 namespace {
+
 std::string folderOf(const std::string& path) {
     size_t at = path.find_last_of("\\/");
     return at == std::string::npos ? std::string(".") : path.substr(0, at);
 }
+
+// Bytes the next writes may still put on the disk before they fail as on a
+// full disk (tests); negative: no limit.
+int64_t writeBudget = -1;
+
+// Writes all of `data` at the file's position. The new content of a file
+// goes through here; putting an old content back does not (`restoring`),
+// as it never needs more room than it had.
+bool writeAll(HANDLE h, const uint8_t* data, size_t size, bool restoring = false) {
+    size_t allowed = size;
+    if (!restoring && writeBudget >= 0 && uint64_t(writeBudget) < size) allowed = size_t(writeBudget);
+    DWORD written = 0;
+    const bool ok = allowed == 0 || (WriteFile(h, data, static_cast<DWORD>(allowed), &written, nullptr) &&
+                                     written == allowed);
+    if (!restoring && writeBudget >= 0) writeBudget -= int64_t(written);
+    return ok && allowed == size;
+}
+
+// Whether the program runs under Wine, where a replaced file's Unix
+// permissions can only be kept by keeping the file itself.
+bool runningUnderWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Copies the whole of `from` over the start of the open file `to` and cuts
+// it there.
+bool copyOver(HANDLE from, HANDLE to, bool restoring) {
+    LARGE_INTEGER zero{};
+    if (!SetFilePointerEx(from, zero, nullptr, FILE_BEGIN) || !SetFilePointerEx(to, zero, nullptr, FILE_BEGIN))
+        return false;
+    std::vector<uint8_t> chunk(64 * 1024);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(from, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr)) return false;
+        if (got == 0) break;
+        if (!writeAll(to, chunk.data(), got, restoring)) return false;
+    }
+    return SetEndOfFile(to) && FlushFileBuffers(to);
+}
+
+// Under Wine: the new content is written into the existing file, which keeps
+// its owner, its permissions and its links. The old content is first copied
+// aside in the target's own folder; should the writing fail, it is put back,
+// and the copy is removed either way.
+bool replaceKeepingTheFile(const std::string& target, const std::vector<uint8_t>& bytes) {
+    char backup[MAX_PATH];
+    if (!GetTempFileNameA(folderOf(target).c_str(), "PXW", 0, backup)) return false;
+    if (!CopyFileA(target.c_str(), backup, FALSE)) {
+        DeleteFileA(backup);
+        return false;
+    }
+    HANDLE old = CreateFileA(backup, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = old == INVALID_HANDLE_VALUE ? INVALID_HANDLE_VALUE
+                                           : CreateFileA(target.c_str(), GENERIC_WRITE | GENERIC_READ, 0, nullptr,
+                                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool ok = h != INVALID_HANDLE_VALUE;
+    if (ok) {
+        LARGE_INTEGER zero{};
+        ok = SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) && writeAll(h, bytes.data(), bytes.size()) &&
+             SetEndOfFile(h) && FlushFileBuffers(h);
+        if (!ok) copyOver(old, h, true);
+        CloseHandle(h);
+    }
+    if (old != INVALID_HANDLE_VALUE) CloseHandle(old);
+    DeleteFileA(backup);
+    return ok;
+}
+
 }  // namespace
+
+void setFileWriteBudgetForTests(int64_t bytes) { writeBudget = bytes; }
 
 // Writes `bytes` to a temporary file beside the target and puts it in the
 // target's place in one step, keeping the old file's access list. On any
 // failure the old file is untouched and no temporary file is left.
 bool replaceFile(const std::string& target, const std::vector<uint8_t>& bytes) {
     Shell& s = shell();
+    const DWORD attributes = GetFileAttributesA(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    // Under Wine a new file takes the default permissions and an access list
+    // put back widens them (0600 became 0775): the old file is kept instead.
+    if (exists && runningUnderWine()) return replaceKeepingTheFile(target, bytes);
     // The old file's access list, put back on the new file.
     void* securityDescriptor = nullptr;
     void* dacl = nullptr;
-    bool exists = GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (exists && s.entry.getNamedSecurityInfo) {
         constexpr int kFileObject = 1;           // SE_FILE_OBJECT
         constexpr DWORD kDaclInformation = 4;    // DACL_SECURITY_INFORMATION
@@ -117,9 +193,7 @@ bool replaceFile(const std::string& target, const std::vector<uint8_t>& bytes) {
         HANDLE h = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         ok = h != INVALID_HANDLE_VALUE;
         if (ok) {
-            DWORD written = 0;
-            ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                 written == bytes.size() && FlushFileBuffers(h);
+            ok = writeAll(h, bytes.data(), bytes.size()) && FlushFileBuffers(h);
             ok = CloseHandle(h) && ok;
         }
         if (ok) ok = MoveFileExA(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;

@@ -26,6 +26,13 @@ bool readIconFileBytes(const std::string& path, std::vector<uint8_t>& bytes, Not
 // Writes `bytes` to a temporary file beside the target and puts it in the
 // target's place in one step, keeping the old file's access list. On any
 // failure the old file is untouched and no temporary file is left.
+// Under Wine an existing target is kept and written over instead (its old
+// content copied aside until the new one is in), since a new file there
+// cannot take the old one's Unix permissions.
 bool replaceFile(const std::string& target, const std::vector<uint8_t>& bytes);
+
+// Tests: the writes of replaceFile fail, as on a full disk, once `bytes`
+// more bytes were written; negative lifts the limit.
+void setFileWriteBudgetForTests(int64_t bytes);
 
 }  // namespace easelry

@@ -196,6 +196,14 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         case WM_QUERYENDSESSION:
             return mayCloseFrame() ? TRUE : FALSE;
+        case WM_ENDSESSION:
+            // Windows ends the session without destroying the frame: what
+            // the destroy would write is written now.
+            if (wParam) {
+                if (s.standaloneMode) writeRecentFileList();
+                writeAllSettings();
+            }
+            return 0;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
             if (s.minFrameWidth > 0) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/win32/controls.h"
+#include "app/win32/file_io.h"
 #include "app/win32/file_commands.h"
 #include "app/win32/session.h"
 #include "app/win32/shell.h"
@@ -256,6 +257,118 @@ TEST_F(Files, ACursorWithoutA32x32ImageIsNotSaved) {
     EXPECT_NE(seen[0].find("Cannot save as a cursor resource!"), std::string::npos);
     EXPECT_FALSE(gui::fileExists(cursor));
     EXPECT_TRUE(shell().workspace.isUntitled);
+}
+
+// The files of a folder whose names start with `prefix` (leftover temporary files).
+std::vector<std::string> filesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> out;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\" + prefix + "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do out.push_back(found.cFileName);
+    while (FindNextFileA(h, &found));
+    FindClose(h);
+    return out;
+}
+
+// Saving over a file keeps its protection; under Wine its Unix permissions.
+TEST_F(Files, SavingOverAFileKeepsItsPermissions) {
+    const std::string path = folder + "\\kept.ico";
+    const std::string unixPath = unixPathOf(path);
+    if (unixPath.empty()) GTEST_SKIP() << "Unix permissions exist under Wine only";
+    ASSERT_TRUE(start());
+    for (const char* mode : {"600", "644"}) {
+        SCOPED_TRACE(mode);
+        writeTwoSizeIcon(path);
+        ASSERT_TRUE(runUnixShell(std::string("chmod ") + mode + " '" + unixPath + "'"));
+        const std::string before = gui::readFile(path) ? "written" : "";
+        {
+            DialogDriver driver([&](HWND d) {
+                if (isFileDialog(d)) return answerFileDialog(d, path);
+                PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);  // replace it
+                return true;
+            });
+            SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1024, 0), 0);
+        }
+        ASSERT_EQ(shell().workspace.filePath, path);
+        const std::string out = folder + "\\mode.txt";
+        ASSERT_TRUE(runUnixShell("stat -c %a '" + unixPath + "' > '" + unixPathOf(out) + "'"));
+        const auto text = gui::readFile(out);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(std::string(text->begin(), text->end()), std::string(mode) + "\n");
+        const auto saved = gui::readFile(path);
+        ASSERT_TRUE(saved && saved->size() > 22);
+        EXPECT_EQ((*saved)[4], 1) << "the new icon's one image";
+        EXPECT_TRUE(filesStartingWith(folder, "PXW").empty()) << "no copy is left behind";
+    }
+}
+
+// A write that fails as on a full disk: message 48, the old file byte for
+// byte, no temporary file, and the workspace keeps every format.
+TEST_F(Files, AFailedSaveKeepsTheOldFileAndEveryFormat) {
+    const std::string icon = folder + "\\two.ico", cursor = folder + "\\two.cur", fresh = folder + "\\new.cur";
+    writeTwoSizeIcon(icon);
+    writeIconOf(cursor, {{32, 32, Color256}});
+    const auto old = gui::readFile(cursor);
+    ASSERT_TRUE(start("\"" + icon + "\""));
+    for (const std::string& target : {cursor, fresh}) {
+        SCOPED_TRACE(target);
+        std::vector<std::string> seen;
+        setFileWriteBudgetForTests(10);
+        {
+            DialogDriver driver([&](HWND d) {
+                if (isFileDialog(d)) {
+                    chooseFilter(d, 2);
+                    return answerFileDialog(d, target);
+                }
+                seen.push_back(gui::messageBoxText(d));
+                // Replace the file, Proceed with the 32 x 32 image, then OK.
+                const int button = GetDlgItem(d, IDYES) ? IDYES : IDOK;
+                PostMessageA(d, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+                return true;
+            });
+            SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1024, 0), 0);
+        }
+        setFileWriteBudgetForTests(-1);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), "The file \"" + target +
+                                   "\" could not be saved.  The disk may be full, or the folder may not allow "
+                                   "changes.\n\nThe file on disk was not changed.");
+        if (target == cursor)
+            EXPECT_EQ(gui::readFile(cursor), old) << "the old file byte for byte";
+        else
+            EXPECT_FALSE(gui::fileExists(fresh));
+        EXPECT_TRUE(filesStartingWith(folder, "PXW").empty());
+        EXPECT_EQ(shell().workspace.formats.size(), 2u) << "the 16 x 16 image is still there";
+        EXPECT_EQ(shell().workspace.resourceType, ResourceType::Icon);
+        EXPECT_EQ(shell().workspace.filePath, icon);
+        EXPECT_TRUE(menuItemEnabled(0, 1023) || !shell().workspace.isDirty);
+    }
+}
+
+// Save As offers a cursor's own type, and a name typed with ".cur" saves a
+// cursor even with the icon filter chosen.
+TEST_F(Files, SaveAsOffersTheOwnTypeAndTheNameDecidesTheType) {
+    const std::string cursor = folder + "\\arrow.cur", typed = folder + "\\typed.cur";
+    writeIconOf(cursor, {{32, 32, Color16}}, true);
+    ASSERT_TRUE(start("\"" + cursor + "\""));
+    ASSERT_EQ(shell().workspace.resourceType, ResourceType::Cursor);
+    ASSERT_EQ(shell().settings.state.saveFileType, 1) << "nothing kept reads as 1";
+    LRESULT offered = -1;
+    {
+        DialogDriver driver([&](HWND d) {
+            if (!isFileDialog(d)) return false;
+            offered = SendDlgItemMessageA(d, 0x470, CB_GETCURSEL, 0, 0);
+            chooseFilter(d, 1);  // Icon Resource, but the name says cursor
+            return answerFileDialog(d, typed);
+        });
+        SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1024, 0), 0);
+    }
+    EXPECT_EQ(offered, 1) << "Cursor Resource, the second filter, preselected";
+    const auto bytes = gui::readFile(typed);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ((*bytes)[2], 2) << "a cursor file";
+    EXPECT_EQ(shell().workspace.resourceType, ResourceType::Cursor);
 }
 
 TEST_F(Files, ReadOnlyTargetIsRefused) {

@@ -92,6 +92,12 @@ void sendCanvasStroke(const std::vector<POINT>& pixels, int button = 0);
 PixelBuffer captureClient(HWND window, int x, int y, int width, int height);
 ::testing::AssertionResult samePixels(const PixelBuffer& screen, const PixelBuffer& core);
 
+// Under Wine: runs a Unix command line through /bin/sh and waits for it
+// (false when not under Wine or it could not start); the Unix path of a
+// Windows path ("" when there is none).
+bool runUnixShell(const std::string& command);
+std::string unixPathOf(const std::string& windowsPath);
+
 // Real input through the system's queue (SendInput), to whatever window is
 // under the pointer or has the focus, as a person's mouse and keyboard.
 void realPointerTo(HWND window, POINT client);

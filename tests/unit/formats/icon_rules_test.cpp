@@ -161,5 +161,39 @@ TEST(CursorRules, AtOpenTime) {
     EXPECT_EQ(cursorRuleAtOpen(asIcon.ws), CursorOpenRule::None);
 }
 
+TEST(IconSaveType, SaveAsOffersTheWorkspacesOwnTypeAndTheNameDecides) {
+    struct Filter {
+        int32_t last;
+        ResourceType type;
+        int32_t offered, want;
+    };
+    const Filter filters[] = {
+        {0, ResourceType::Cursor, 2, 2},  // nothing kept: a cursor offers Cursor Resource
+        {1, ResourceType::Cursor, 2, 2},  // Icon Resource kept from an icon saved before
+        {2, ResourceType::Icon, 2, 1},
+        {0, ResourceType::Icon, 2, 1},
+        {6, ResourceType::Cursor, 6, 6},  // PNG chosen last, offered: kept
+        {6, ResourceType::Cursor, 2, 2},  // not offered
+        {-3, ResourceType::Icon, 6, 1},
+    };
+    for (const Filter& f : filters)
+        EXPECT_EQ(saveDialogFilter(f.last, f.type, f.offered), f.want) << f.last << " " << int(f.type);
+
+    struct Name {
+        const char* path;
+        FileType chosen, saved;
+    };
+    const Name names[] = {
+        {"C:\\a\\arrow.cur", FileType::Ico, FileType::Cur},
+        {"C:\\a\\ARROW.CUR", FileType::Ico, FileType::Cur},
+        {"C:\\a\\app.ico", FileType::Cur, FileType::Ico},
+        {"C:\\a\\app.Ico", FileType::Png, FileType::Ico},
+        {"C:\\a\\app.png", FileType::Cur, FileType::Cur},
+        {"C:\\a.cur\\app", FileType::Ico, FileType::Ico},  // a folder's name is no extension
+        {"C:\\a\\app", FileType::Cur, FileType::Cur},
+    };
+    for (const Name& n : names) EXPECT_EQ(saveTypeOfName(n.path, n.chosen), n.saved) << n.path;
+}
+
 }  // namespace
 }  // namespace easelry
