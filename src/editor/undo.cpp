@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include "workspace/workspace.h"
 #include "workspace/little_endian.h"
@@ -74,8 +75,37 @@ void setUndoAvailable(ImageFormat& rec, bool available) {
 
 bool isRedoEnd(uint16_t f) { return (f & kUndoFlagBoundary) && !(f & kUndoFlagUnitStart); }
 
+ImageFormat::UndoTable* tableWithId(ImageFormat& rec, uint32_t id) {
+    for (ImageFormat::UndoTable& t : rec.undoTables)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+// An entry about to be overwritten or cleared: the table it named goes.
+void forgetEntry(ImageFormat& rec, const Ring& r, uint64_t i) {
+    if (!(flagsAt(r, i) & kUndoFlagTable) || rec.undoTables.empty()) return;
+    const uint32_t id = get16(entryPtr(r, i));
+    std::erase_if(rec.undoTables, [id](const ImageFormat::UndoTable& t) { return t.id == id; });
+}
+
+void putTable(ImageFormat& rec, const std::vector<ColorValue>& colours, int32_t screen, int32_t inverse) {
+    const uint32_t n = std::min<uint32_t>(rec.colorTableEntries(), uint32_t(colours.size()));
+    for (uint32_t i = 0; i < n; ++i) rec.setTableColor(i, colours[i]);
+    rec.screenValue = screen;
+    rec.inverseValue = inverse;
+    rec.displayStale = true;
+    rec.undoTableRestored = true;
+}
+
 // Writes one entry's old or new state back with recording suspended.
 void restore(ImageFormat& rec, const UndoEntry& e, bool useNew, ChangedCells* cells) {
+    if (e.flags & kUndoFlagTable) {
+        if (const ImageFormat::UndoTable* t = tableWithId(rec, uint32_t(e.y) * 256 + uint32_t(e.x))) {
+            if (useNew) putTable(rec, t->after, t->screenAfter, t->inverseAfter);
+            else putTable(rec, t->before, t->screenBefore, t->inverseBefore);
+        }
+        return;
+    }
     const uint32_t value = useNew ? e.newValue : e.oldValue;
     const bool mask = (e.flags & (useNew ? kUndoFlagNewMask : kUndoFlagOldMask)) != 0;
     // A position the image does not hold is refused by writePixel.
@@ -102,6 +132,8 @@ bool resetUndoRing(ImageFormat& rec) {
     // The ring is made at the first edit: a format that is only looked at
     // costs nothing.
     std::vector<uint8_t>().swap(rec.undoRing);
+    rec.undoTables.clear();
+    rec.undoTableRestored = false;
     return true;
 }
 
@@ -135,6 +167,7 @@ void endUndoUnit(ImageFormat& rec, int32_t code) {
     if (written == 0 || !ringOf(rec, r)) return;
     const uint64_t last = prevIndex(r, r.pos);
     setFlags(r, last, uint16_t(flagsAt(r, last) | (code & kUndoFlagCode)));
+    forgetEntry(rec, r, r.pos);
     setFlags(r, r.pos, kUndoFlagBoundary);
     rec.undoAction = code & kUndoFlagCode;
     setUndoAvailable(rec, true);
@@ -154,8 +187,12 @@ void endPencilStroke(ImageFormat& rec) {
     if (!rec.pencilUnitOpen) endUndoUnit(rec, kUndoPencil);
 }
 
-bool recordUndoEntry(ImageFormat& rec, int32_t x, int32_t y, PixelState oldState, PixelState newState) {
-    if (x < 0 || y < 0 || x > 255 || y > 255) return false;
+namespace {
+
+// Appends one entry to the open unit (an "Edit" unit is opened when none is):
+// the position field, extra flags and the old and new states.
+bool appendEntry(ImageFormat& rec, uint16_t position, uint16_t extraFlags, PixelState oldState,
+                 PixelState newState) {
     if (!ensureUndoRing(rec)) return false;
     Ring r;
     if (!ringOf(rec, r)) return false;
@@ -174,8 +211,10 @@ bool recordUndoEntry(ImageFormat& rec, int32_t x, int32_t y, PixelState oldState
     }
     if (oldState.mask) flags |= kUndoFlagOldMask;
     if (newState.mask) flags |= kUndoFlagNewMask;
+    flags |= extraFlags;
+    forgetEntry(rec, r, r.pos);
     uint8_t* p = entryPtr(r, r.pos);
-    put16(p, uint16_t(uint32_t(y) * 256 + uint32_t(x)));
+    put16(p, position);
     put16(p + 2, flags);
     if (r.size == 6) {
         p[4] = uint8_t(oldState.value);
@@ -185,6 +224,7 @@ bool recordUndoEntry(ImageFormat& rec, int32_t x, int32_t y, PixelState oldState
         put32(p + 8, newState.value);
     }
     const uint64_t next = nextIndex(r, r.pos);
+    forgetEntry(rec, r, next);
     setFlags(r, next, 0);
     storePosition(rec, r, next);
     ++rec.undoUnitCount;
@@ -193,9 +233,54 @@ bool recordUndoEntry(ImageFormat& rec, int32_t x, int32_t y, PixelState oldState
     return true;
 }
 
+}  // namespace
+
+bool recordUndoEntry(ImageFormat& rec, int32_t x, int32_t y, PixelState oldState, PixelState newState) {
+    if (x < 0 || y < 0 || x > 255 || y > 255) return false;
+    return appendEntry(rec, uint16_t(uint32_t(y) * 256 + uint32_t(x)), 0, oldState, newState);
+}
+
+std::vector<ColorValue> colorTableOf(const ImageFormat& rec) {
+    std::vector<ColorValue> out;
+    if (!rec.hasImage() || !isIndexedFormat(rec.colorFormat)) return out;
+    const uint32_t n = rec.colorTableEntries();
+    out.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) out.push_back(rec.tableColor(i));
+    return out;
+}
+
+bool recordTableChange(ImageFormat& rec, const std::vector<ColorValue>& before, int32_t screenBefore,
+                       int32_t inverseBefore) {
+    if (!rec.undoUnitOpen || !isIndexedFormat(rec.colorFormat) || !rec.hasImage()) return false;
+    ImageFormat::UndoTable t;
+    t.before = before;
+    t.after = colorTableOf(rec);
+    t.screenBefore = screenBefore;
+    t.inverseBefore = inverseBefore;
+    t.screenAfter = rec.screenValue;
+    t.inverseAfter = rec.inverseValue;
+    if (t.before == t.after && screenBefore == t.screenAfter && inverseBefore == t.inverseAfter) return true;
+    // An id no kept table holds (at most one table per ring entry is kept).
+    uint16_t id = rec.nextUndoTableId;
+    while (tableWithId(rec, id)) ++id;
+    t.id = id;
+    rec.nextUndoTableId = uint16_t(id + 1);
+    try {
+        rec.undoTables.push_back(std::move(t));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!appendEntry(rec, id, kUndoFlagTable, {}, {})) {
+        rec.undoTables.pop_back();
+        return false;
+    }
+    return true;
+}
+
 bool undo(ImageFormat& rec, bool silent, ChangedCells* cells, Notices& notices) {
     (void)silent;  // the walk is the same; the caller skips the repaint
     closeOpenUndoUnit(rec);
+    rec.undoTableRestored = false;
     Ring r;
     if (!rec.undoAvailable || !ringOf(rec, r)) return false;
 
@@ -240,6 +325,7 @@ bool undo(ImageFormat& rec, bool silent, ChangedCells* cells, Notices& notices) 
 }
 
 bool redo(ImageFormat& rec, ChangedCells* cells) {
+    rec.undoTableRestored = false;
     Ring r;
     if (!rec.redoAvailable || !ringOf(rec, r)) return false;
     // An open unit here has recorded nothing (its first change ends the redo

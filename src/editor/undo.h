@@ -89,6 +89,10 @@ constexpr uint16_t kUndoFlagCode = 0x00FF;       // the unit's name code (first 
 constexpr uint16_t kUndoFlagUnitStart = 0x0100;  // first entry of a unit
 constexpr uint16_t kUndoFlagNewMask = 0x0200;    // new mask bit was 1
 constexpr uint16_t kUndoFlagOldMask = 0x0400;    // old mask bit was 1
+// The entry stands for a change of the colour table: its position field is
+// the id of the record's undoTables snapshot that holds the table before
+// and after.
+constexpr uint16_t kUndoFlagTable = 0x0800;
 // On a unit start: the oldest unit that can be undone. On an entry without
 // kUndoFlagUnitStart: the end of the redo history.
 constexpr uint16_t kUndoFlagBoundary = 0x8000;
@@ -149,6 +153,16 @@ struct UndoEntry {
 };
 // Entry `index` (0 = the ring's first); false outside the ring.
 bool undoEntryAt(const ImageFormat& rec, uint64_t index, UndoEntry& out);
+// Records, in the open unit, that the colour table of an indexed image
+// changed from `before` (with black and white at screenBefore and
+// inverseBefore) to what it holds now; Undo puts the old table back with
+// the unit's pixels, Redo the new one. False when it could not be recorded
+// (no unit open, not an indexed image, memory).
+bool recordTableChange(ImageFormat& rec, const std::vector<ColorValue>& before, int32_t screenBefore,
+                       int32_t inverseBefore);
+// The colour table of an indexed image as it is now.
+std::vector<ColorValue> colorTableOf(const ImageFormat& rec);
+
 // Index of the entry at undoPos; the number of entries in the ring (that a
 // record's ring will have once its first edit makes it).
 uint64_t undoPosIndex(const ImageFormat& rec);

@@ -122,6 +122,10 @@ PaletteUpdate setPaletteEntry(ImageFormat& rec, PaletteState& palette, InkState&
     up.changed = true;
 
     if (indexed) {
+        // The table and the pixels that move with it are one undo unit.
+        const std::vector<ColorValue> before = colorTableOf(rec);
+        const int32_t screenBefore = rec.screenValue, inverseBefore = rec.inverseValue;
+        beginUndoUnit(rec, kUndoEdit);
         rec.setTableColor(uint32_t(index), colour);
         rec.displayStale = true;
         rec.pendingUpdates = true;
@@ -138,7 +142,7 @@ PaletteUpdate setPaletteEntry(ImageFormat& rec, PaletteState& palette, InkState&
                 if (j >= 0) {
                     palette.screenIndex = j;
                     rec.screenValue = j;
-                    repointAsUnit(rec, inks, j, palette.inverseIndex);
+                    repointMasked(rec, inks, j, palette.inverseIndex);
                     moveInks(inks, InkKind::Screen, index, j);
                     up.inksChanged = true;
                 }
@@ -148,7 +152,7 @@ PaletteUpdate setPaletteEntry(ImageFormat& rec, PaletteState& palette, InkState&
                 if (j >= 0) {
                     palette.inverseIndex = j;
                     rec.inverseValue = j;
-                    repointAsUnit(rec, inks, j, palette.screenIndex);
+                    repointMasked(rec, inks, j, palette.screenIndex);
                     moveInks(inks, InkKind::Inverse, index, j);
                     up.inksChanged = true;
                 }
@@ -162,14 +166,16 @@ PaletteUpdate setPaletteEntry(ImageFormat& rec, PaletteState& palette, InkState&
             if (palette.screenIndex < 0 && isBlack(colour)) {
                 palette.screenIndex = index;
                 rec.screenValue = index;
-                repointAsUnit(rec, inks, index, palette.inverseIndex);
+                repointMasked(rec, inks, index, palette.inverseIndex);
             }
             if (palette.inverseIndex < 0 && isWhite(colour)) {
                 palette.inverseIndex = index;
                 rec.inverseValue = index;
-                repointAsUnit(rec, inks, index, palette.screenIndex);
+                repointMasked(rec, inks, index, palette.screenIndex);
             }
         }
+        recordTableChange(rec, before, screenBefore, inverseBefore);
+        endUndoUnit(rec, kUndoEdit);
     }
 
     if (source == EntryEditSource::ColorEditor) {
@@ -210,6 +216,12 @@ EntryEditCheck canEditEntry(const ImageFormat& rec, const PaletteState& palette,
 }
 
 // --- Inks --------------------------------------------------------------
+
+void followRestoredTable(ImageFormat& rec, PaletteState& palette, InkState& inks, Notices& notices) {
+    if (!isIndexedFormat(rec.colorFormat) || !rec.hasImage()) return;
+    storeIndexedInks(rec, inks);
+    activatePalette(rec, palette, inks, notices);
+}
 
 int32_t opacityFromSlider(int32_t percent) {
     const int32_t p = std::clamp(percent, int32_t(0), int32_t(100));
@@ -338,6 +350,10 @@ bool applyPaletteToImage(ImageFormat& rec, PaletteState& palette, InkState& inks
     const int32_t oldInverse = palette.inverseIndex;
     std::array<ColorValue, 256> oldColors{};
     for (uint32_t i = 0; i < 256; ++i) oldColors[i] = rec.tableColor(i);
+    // The new table and the pixels moved onto it are one undo unit.
+    const std::vector<ColorValue> before = colorTableOf(rec);
+    const int32_t screenBefore = rec.screenValue, inverseBefore = rec.inverseValue;
+    beginUndoUnit(rec, kUndoEdit);
 
     for (uint32_t i = 0; i < 256; ++i) rec.setTableColor(i, palette.defaultPalette[i]);
     rec.screenValue = 0;
@@ -349,7 +365,6 @@ bool applyPaletteToImage(ImageFormat& rec, PaletteState& palette, InkState& inks
     std::array<uint32_t, 256> moved{};
     std::array<bool, 256> known{};
     PixelTarget t = pixelTargetFor(rec, inks);
-    beginUndoUnit(rec, kUndoEdit);
     for (int32_t y = 0; y < rec.height; ++y) {
         for (int32_t x = 0; x < rec.width; ++x) {
             PixelState p;
@@ -374,8 +389,9 @@ bool applyPaletteToImage(ImageFormat& rec, PaletteState& palette, InkState& inks
             if (next != p) setImagePixel(t, x, y, next.value, next.mask);
         }
     }
-    endUndoUnit(rec, kUndoEdit);
     rec.screenValue = palette.screenIndex;
+    recordTableChange(rec, before, screenBefore, inverseBefore);
+    endUndoUnit(rec, kUndoEdit);
     rec.displayStale = true;
     rec.pendingUpdates = true;
     return true;

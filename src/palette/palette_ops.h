@@ -5,10 +5,10 @@
 // rewrites that keep the image's Screen and Inverse pixels on its black and
 // white entries.
 //
-// Every pixel these operations change is written through setImagePixel, one
-// undo unit ("Edit") per operation, so Undo gives the pixels back. Undo
-// does not restore colour-table entries: after undoing a palette change the
-// pixels hold their old indices into the new table.
+// Every pixel these operations change is written through setImagePixel, and
+// a change of an indexed image's colour table is recorded with them, one
+// undo unit ("Edit") per operation: Undo gives back the table and the
+// indices together, the picture as it was.
 //
 // Messages come back as notices. A notice whose arg is not 0 is an alert of
 // the alert dialog: arg is the alertFlags bit that its check box "Do not
@@ -123,6 +123,11 @@ struct InkChoice {
 // after any change it recomputes a gradient and re-renders the text window.
 bool setInk(const ImageFormat& rec, const PaletteState& palette, InkState& inks, InkWhich which,
             const InkChoice& choice, Notices& notices);
+
+// After Undo or Redo put a colour table back (rec.undoTableRestored): the
+// current palette, black and white follow the image's table again, the inks
+// keeping their entries.
+void followRestoredTable(ImageFormat& rec, PaletteState& palette, InkState& inks, Notices& notices);
 
 // Opacity slider position 0..100 (per cent, clamped) -> opacity 0..255.
 int32_t opacityFromSlider(int32_t percent);

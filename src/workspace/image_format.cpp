@@ -265,6 +265,7 @@ void releaseImage(ImageFormat& rec) {
     std::vector<uint8_t>().swap(rec.dib);
     std::vector<uint32_t>().swap(rec.premultipliedBits);
     std::vector<uint8_t>().swap(rec.undoRing);
+    rec.undoTables.clear();
     rec.display.reset();
     rec.displayStale = false;
     rec.hasPaintPalette = false;

@@ -148,6 +148,16 @@ struct ImageFormat {
     int32_t undoUnitCode = 0;
     uint32_t undoUnitCount = 0;
     bool pencilUnitOpen = false;  // a pencil unit kept open across strokes
+    // Colour tables that units changed, before and after, by the id their
+    // ring entry names (an entry kept until the ring overwrites it).
+    struct UndoTable {
+        uint16_t id = 0;
+        std::vector<ColorValue> before, after;
+        int32_t screenBefore = 0, inverseBefore = 0, screenAfter = 0, inverseAfter = 0;
+    };
+    std::vector<UndoTable> undoTables;
+    uint16_t nextUndoTableId = 0;
+    bool undoTableRestored = false;  // the last undo or redo put a colour table back
 
     // Inks kept while another format is current.
     uint32_t colorA = 0;  // palette index (indexed) or colour value

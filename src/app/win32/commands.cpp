@@ -21,6 +21,7 @@
 #include "app/win32/messages.h"
 #include "app/win32/palette_commands.h"
 #include "app/win32/preferences_dialog.h"
+#include "palette/palette_ops.h"
 #include "palette/win32/palette_window.h"
 #include "app/win32/preview_window.h"
 #include "app/win32/session.h"
@@ -171,9 +172,15 @@ void undoCommand(bool redoIt) {
     ChangedCells cells;
     Notices notices;
     bool changed = redoIt ? redo(*f, &cells) : undo(*f, false, &cells, notices);
+    if (changed && f->undoTableRestored) {
+        // The colour table came back with the pixels: the palette follows it.
+        followRestoredTable(*f, s.palette, s.inks, notices);
+        paletteEntriesChanged();
+    }
     showNotices(s.frame, notices);
-    if (changed) refreshImage();
-    else updateViews(0);
+    if (!changed) updateViews(0);
+    else if (f->undoTableRestored) refreshPalette(true);
+    else refreshImage();
 }
 
 // The image-format list's selection: that format becomes current.

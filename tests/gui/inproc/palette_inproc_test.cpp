@@ -1,6 +1,8 @@
 // Open Palette, Save Palette and the alert dialog on the live frame.
 #include <string>
 
+#include "app/frame_layout.h"
+#include "app/win32/controls.h"
 #include "app/win32/palette_commands.h"
 #include "app/win32/shell.h"
 #include "inproc_fixture.h"
@@ -52,6 +54,43 @@ TEST_F(Palettes, OpenThroughTheDialogMovesScreenPixelsToTheNewBlack) {
     EXPECT_EQ(f.indexAt(0, 0), 7u);
     EXPECT_TRUE(f.maskBit(0, 0));
     EXPECT_EQ(f.tableColor(7), rgb(0, 0, 0));
+}
+
+// Undo after Open Palette shows the picture as it was: the canvas, read
+// back from the screen, and the palette the window shows.
+TEST_F(Palettes, UndoAfterOpenPaletteGivesBackThePictureSeenBefore) {
+    PaletteColors colors{};
+    for (int i = 0; i < 256; ++i) colors[size_t(i)] = rgb(uint8_t(255 - i), uint8_t(i), uint8_t(i * 7));
+    colors[3] = rgb(0, 0, 0);
+    colors[4] = rgb(255, 255, 255);
+    const std::string path = folder + "\\turned.pal";
+    ASSERT_TRUE(gui::writeFile(path, encodeJascPal(colors)));
+    storeFirstFormat(16, 16, Color256);
+    ASSERT_TRUE(start());
+    Shell& s = shell();
+    // Strokes in three entries of the default palette.
+    for (uint32_t entry : {9u, 40u, 200u}) {
+        s.inks.colorA.pixelValue = entry;
+        s.inks.colorA.inkColor = s.palette.currentPalette[entry];
+        const int32_t row = int32_t(entry % 16);
+        sendCanvasStroke({{0, row}, {12, row}});
+    }
+    const CanvasGeometry& g = currentCanvasGeometry();
+    auto canvasOnScreen = [&] {
+        InvalidateRect(s.frame, nullptr, FALSE);
+        UpdateWindow(s.frame);
+        return captureClient(s.frame, g.canvas.left, g.canvas.top, g.canvasWidth, g.canvasHeight);
+    };
+    const PixelBuffer before = canvasOnScreen();
+    const PaletteColors paletteBefore = s.palette.currentPalette;
+    ASSERT_TRUE(openPaletteCommand(path));
+    EXPECT_NE(s.palette.currentPalette, paletteBefore);
+    SendMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1041, 1), 0);  // Ctrl+Z
+    EXPECT_TRUE(samePixels(canvasOnScreen(), before));
+    EXPECT_EQ(s.palette.currentPalette, paletteBefore) << "the palette window shows the old colours";
+    SendMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1042, 1), 0);  // Ctrl+Y
+    EXPECT_EQ(s.palette.currentPalette[3], rgb(0, 0, 0));
+    EXPECT_EQ(s.palette.currentPalette[200], colors[200]);
 }
 
 TEST_F(Palettes, AFileThatIsNoPaletteIsRefused) {

@@ -614,14 +614,96 @@ TEST(PaletteOpsPixels, RepointMovesMaskedPixelsAsOneUndoableUnitAndNeverWritesMi
     EXPECT_EQ(e.pixelBytes(), now);
 }
 
-TEST(PaletteOpsPixels, AnEntryChangeThatMovesNoPixelLeavesAnOpenPencilUnitOpen) {
+// An entry change is a step of its own: it ends an open pencil unit, and
+// Undo takes the colour back before the pencil's pixel.
+TEST(PaletteOpsPixels, AnEntryChangeIsAnUndoStepOfItsOwn) {
     Live e(Color256);
+    const ColorValue old = e.rec->tableColor(9);
     beginPencilStroke(*e.rec, true);
     PixelTarget t = pixelTargetFor(*e.rec, e.inks);
     ASSERT_TRUE(setImagePixel(t, 0, 0, 9, false));
     endPencilStroke(*e.rec);
     setPaletteEntry(*e.rec, e.pal, e.inks, 9, rgb(1, 2, 3), EntryEditSource::Drop, e.notices);
-    EXPECT_TRUE(e.rec->pencilUnitOpen && e.rec->undoUnitOpen);
+    EXPECT_FALSE(e.rec->pencilUnitOpen || e.rec->undoUnitOpen);
+    ASSERT_TRUE(undo(*e.rec, false, nullptr, e.notices));
+    EXPECT_EQ(e.rec->tableColor(9), old);
+    EXPECT_TRUE(e.rec->undoTableRestored);
+    EXPECT_EQ(e.rec->indexAt(0, 0), 9u) << "the pencil's pixel stays for the next Undo";
+    ASSERT_TRUE(undo(*e.rec, false, nullptr, e.notices));
+    EXPECT_NE(e.rec->indexAt(0, 0), 9u);
+    EXPECT_FALSE(e.rec->undoTableRestored);
+}
+
+// The picture as the user sees it, in RGB: each pixel's colour from the
+// table, or "Screen" / "Inverse" for the two inks.
+std::vector<int64_t> shownPicture(const ImageFormat& rec) {
+    std::vector<int64_t> out;
+    for (int32_t y = 0; y < rec.height; ++y)
+        for (int32_t x = 0; x < rec.width; ++x) {
+            PixelState p;
+            EXPECT_TRUE(readPixel(rec, x, y, p));
+            const bool inverse = p.mask && int32_t(p.value) == rec.inverseValue;
+            out.push_back(p.mask ? (inverse ? -2 : -1) : int64_t(rec.tableColor(p.value)));
+        }
+    return out;
+}
+
+// Undo after each palette operation gives back the picture seen before,
+// table and indices together, and Redo the picture after.
+TEST(PaletteOpsUndo, UndoGivesBackThePictureBeforeEachPaletteOperation) {
+    struct Case {
+        const char* name;
+        int32_t format;
+        void (*op)(Live&);
+    };
+    const Case cases[] = {
+        {"Open Palette on a 256-colour image", Color256,
+         [](Live& e) {
+             const std::vector<uint8_t> jasc = encodeJascPal(turnedPalette());
+             EXPECT_TRUE(readPaletteFile(jasc.data(), jasc.size(), e.rec, e.pal, e.inks, e.notices).changed);
+         }},
+        {"a colour dropped on an entry in use", Color256,
+         [](Live& e) { setPaletteEntry(*e.rec, e.pal, e.inks, 7, rgb(0, 200, 0), EntryEditSource::Drop, e.notices); }},
+        {"the black entry edited while another black holds the Screen pixels", Color256,
+         [](Live& e) {
+             e.rec->setTableColor(200, 0);  // a second black entry
+             e.pal.currentPalette[200] = 0;
+             setPaletteEntry(*e.rec, e.pal, e.inks, e.pal.screenIndex, rgb(255, 0, 0), EntryEditSource::ColorEditor,
+                             e.notices);
+         }},
+        {"a 16-colour entry", Color16,
+         [](Live& e) { setPaletteEntry(*e.rec, e.pal, e.inks, 3, rgb(9, 8, 7), EntryEditSource::ColorEditor, e.notices); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Live e(c.format, 6, 4);
+        // Pixels of several entries, and Screen and Inverse ones.
+        for (int32_t x = 0; x < 6; ++x) e.put(x, 0, uint32_t(x + 5) % e.rec->colorTableEntries());
+        e.put(0, 1, uint32_t(e.pal.screenIndex), true);
+        e.put(1, 1, uint32_t(e.pal.inverseIndex), true);
+        e.put(2, 1, 7);
+        const std::vector<int64_t> before = shownPicture(*e.rec);
+        const std::vector<uint8_t> stored = e.rec->dib;
+        c.op(e);
+        const std::vector<int64_t> after = shownPicture(*e.rec);
+        EXPECT_NE(e.rec->dib, stored) << "the operation changed the table or the indices";
+        ASSERT_TRUE(e.undoOnce());
+        EXPECT_TRUE(e.rec->undoTableRestored);
+        EXPECT_EQ(shownPicture(*e.rec), before);
+        EXPECT_FALSE(e.rec->undoAvailable) << "one unit";
+        ASSERT_TRUE(redo(*e.rec, nullptr));
+        EXPECT_EQ(shownPicture(*e.rec), after);
+    }
+}
+
+// Tables live only as long as the ring holds their entry: many changes on a
+// small image keep no more of them than the ring has entries.
+TEST(PaletteOpsUndo, OldTablesGoWithTheirEntries) {
+    Live e(Color256, 2, 1);  // a ring of 8 entries
+    for (int i = 0; i < 200; ++i)
+        setPaletteEntry(*e.rec, e.pal, e.inks, 5 + i % 40, rgb(uint8_t(i), 1, 2), EntryEditSource::Drop, e.notices);
+    EXPECT_LE(e.rec->undoTables.size(), undoEntryCount(*e.rec));
+    EXPECT_GE(e.rec->undoTables.size(), 1u);
 }
 
 }  // namespace
