@@ -261,7 +261,8 @@ std::optional<FormatMenu> formatListMenu(const Workspace& ws, int item, bool men
 bool createFormatFromTarget(Workspace& ws, PaletteState& palette, InkState& inks, Notices& notices,
                             int target) {
     if (target < 0 || size_t(target) >= ws.formats.size()) return false;
-    if (ws.current() != nullptr && ws.currentColorFormat > Color256) keepPaletteAsDefault(ws, palette);
+    // An image of 256 colours or more leaves its palette as the default one.
+    if (ws.current() != nullptr && ws.currentColorFormat >= Color256) keepPaletteAsDefault(ws, palette);
     const ImageFormat& rec = ws.formats[size_t(target)];
     ws.setCurrentKey({rec.width, rec.height, rec.colorFormat});
     if (!switchFormat(ws, palette, inks, notices, false, true)) return false;

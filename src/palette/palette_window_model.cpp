@@ -579,12 +579,12 @@ PalettePoint paletteStartPosition(bool haveRemembered, PalettePoint remembered, 
             keepHalfOnScreen(remembered.y, windowHeight, screenHeight)};
 }
 
-bool paletteMenuButtonCommand(PaletteWindowState& st) {
+bool paletteMenuButtonCommand(PaletteWindowState& st, bool colorEditorOpen) {
     if (st.menuShown) {
         st.menuShown = false;
         return false;
     }
-    return true;
+    return !colorEditorOpen;
 }
 
 void paletteMenuClosed(PaletteWindowState& st, bool pointerOverButton) { st.menuShown = pointerOverButton; }

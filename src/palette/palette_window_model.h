@@ -268,8 +268,9 @@ PalettePoint paletteStartPosition(bool haveRemembered, PalettePoint remembered, 
 
 // Command 1116 from the palette menu button: true when the menu is to be
 // built and shown. A click that closed the menu on its own button only
-// clears the flag (and the button is repainted).
-bool paletteMenuButtonCommand(PaletteWindowState& st);
+// clears the flag (and the button is repainted); while the colour editor is
+// open the button, like the grid, does nothing.
+bool paletteMenuButtonCommand(PaletteWindowState& st, bool colorEditorOpen = false);
 // After the menu closed: flagged when the pointer was over the button.
 void paletteMenuClosed(PaletteWindowState& st, bool pointerOverButton);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "palette/palette_file.h"
 #include "workspace/neuquant.h"
 #include "workspace/workspace.h"
 
@@ -682,6 +683,10 @@ bool buildFromFormat(Workspace& ws, int target, int source, PaletteState& palett
             notices.push_back({kStringReduceFailed, NoticeKind::Exclamation, 0});
             return false;
         }
+        // The entries the picture does not use keep the default palette's
+        // colours, so the new image's palette is one to paint with.
+        if (palette.defaultPaletteLoaded || readDefaultPalette(palette))
+            for (int i = reduced.used; i < 256; ++i) reduced.table[size_t(i)] = palette.defaultPalette[size_t(i)];
     }
 
     const size_t w = size_t(dst.width), h = size_t(dst.height);

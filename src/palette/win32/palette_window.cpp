@@ -425,7 +425,7 @@ void showPaletteMenu(HWND window) {
     Shell& s = shell();
     PaletteWindowParts& p = parts();
     PaletteWindowState& st = s.paletteWindowState;
-    if (!paletteMenuButtonCommand(st)) {
+    if (!paletteMenuButtonCommand(st, s.colorEditor.open)) {
         if (p.menuButton) InvalidateRect(p.menuButton, nullptr, FALSE);
         return;
     }

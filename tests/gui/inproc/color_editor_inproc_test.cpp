@@ -129,6 +129,36 @@ TEST_F(ColorEditor, ApplyChangesTheEntryAndStaysOpenThenEditNextTakesItAsReferen
     EXPECT_EQ((*bytes)[size_t(entry9) + 2], 12);
 }
 
+// While the editor is open the palette window's menu button, like its
+// grid, does nothing: no Sort, Open or Save under the editor's feet.
+bool paletteMenuSeen = false;
+void CALLBACK closeAnOpenMenu(HWND, UINT, UINT_PTR, DWORD) {
+    if (!gui::topLevelWindows(GetCurrentProcessId(), "#32768", true).empty()) {
+        paletteMenuSeen = true;
+        EndMenu();
+    }
+}
+
+TEST_F(ColorEditor, ThePaletteMenuButtonIsRefusedWhileItIsOpen) {
+    startOn(9);
+    Shell& s = shell();
+    HWND button = GetDlgItem(s.paletteWindow, 1116);
+    ASSERT_NE(button, nullptr);
+    paletteMenuSeen = false;
+    ASSERT_TRUE(runEditor([&](HWND) {
+        // A menu that opened would be found and closed from inside its own loop.
+        const UINT_PTR timer = SetTimer(nullptr, 0, 30, closeAnOpenMenu);
+        SendMessageA(s.paletteWindow, WM_COMMAND, MAKEWPARAM(1116, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        KillTimer(nullptr, timer);
+    }));
+    EXPECT_FALSE(paletteMenuSeen);
+    // Once the editor is closed the button opens its menu again.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, closeAnOpenMenu);
+    SendMessageA(s.paletteWindow, WM_COMMAND, MAKEWPARAM(1116, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(paletteMenuSeen);
+}
+
 TEST_F(ColorEditor, StepsWrapAroundThePalette) {
     struct Case {
         int start;

@@ -332,6 +332,25 @@ TEST(FormatDialogMenu, CreateBuildsTheSuggestionFromTheTarget) {
     EXPECT_FALSE(createFormatFromTarget(e.ws, e.pal, e.inks, e.notices, 7));
 }
 
+// Create from the list while a 256-colour image is current: its palette,
+// as the user changed it, becomes the default one, as for deeper images.
+TEST(FormatDialogMenu, CreateKeepsTheCurrentPaletteOfA256ColourImage) {
+    for (int32_t current : {Color16, Color256, TrueColor}) {
+        SCOPED_TRACE(current);
+        Env e;
+        e.add(16, 16, Color16);
+        e.add(32, 32, current);
+        ASSERT_TRUE(e.select(32, 32, current));
+        const PaletteColors before = e.pal.defaultPalette;
+        e.pal.currentPalette[77] = rgb(1, 2, 3);
+        ASSERT_TRUE(createFormatFromTarget(e.ws, e.pal, e.inks, e.notices, findFormat(e.ws, 16, 16, Color16)));
+        if (current == Color16)
+            EXPECT_EQ(e.pal.defaultPalette, before);
+        else
+            EXPECT_EQ(e.pal.defaultPalette[77], rgb(1, 2, 3));
+    }
+}
+
 TEST(FormatDialogProperties, ThousandsSeparator) {
     const struct {
         uint64_t n;

@@ -603,6 +603,8 @@ TEST(PaletteWindowMenu, ButtonClickThatClosedTheMenuDoesNotReopenIt) {
     EXPECT_TRUE(paletteMenuButtonCommand(st));
     paletteMenuClosed(st, false);
     EXPECT_TRUE(paletteMenuButtonCommand(st));
+    paletteMenuClosed(st, false);
+    EXPECT_FALSE(paletteMenuButtonCommand(st, true)) << "refused while the colour editor is open";
 
     EXPECT_EQ(paletteMenuModel(paletteLayout(Color256, 0, kMetrics), 2).checkedSortCommand, 1129);
     EXPECT_TRUE(paletteMenuModel(paletteLayout(WindowsXP, 3, kMetrics), 0).sortEnabled);

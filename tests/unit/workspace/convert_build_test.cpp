@@ -205,6 +205,8 @@ TEST(ConvertBuild, Few256ColoursKeepTheirExactTableAndManyAreQuantised) {
             for (int i = 0; i < 200; ++i) ASSERT_EQ(t.tableColor(uint32_t(i)), colour(i)) << i;
             EXPECT_EQ(t.tableColor(200), 0x000000u);
             EXPECT_EQ(t.tableColor(201), 0xFFFFFFu);
+            // The rest is the default palette's, not black: a palette to paint with.
+            for (uint32_t i = 202; i < 256; ++i) ASSERT_EQ(t.tableColor(i), env.pal.defaultPalette[i]) << i;
             EXPECT_EQ(t.screenValue, 200);
             EXPECT_EQ(t.inverseValue, 201);
             for (int32_t y = 0; y < 32; ++y)
@@ -234,6 +236,13 @@ TEST(ConvertBuild, NewImageFormatCommandDrawsFromTheCurrentImage) {
     EXPECT_EQ(t->tableColor(uint32_t(env.pal.inverseIndex)), 0xFFFFFFu);
     EXPECT_EQ(int32_t(t->indexAt(15, 0)), env.pal.screenIndex);
     EXPECT_EQ(int32_t(t->indexAt(0, 15)), env.pal.inverseIndex);
+    // The inks are entries of the new table, shown in their colours, and
+    // not the same colour.
+    for (const Ink* ink : {&env.inks.colorA, &env.inks.colorB}) {
+        ASSERT_LT(ink->pixelValue, 256u);
+        EXPECT_EQ(ink->inkColor, t->tableColor(ink->pixelValue));
+    }
+    EXPECT_NE(env.inks.colorA.inkColor, env.inks.colorB.inkColor);
 }
 
 TEST(ConvertBuild, RefusesRecordsThatAreNotTwoBuiltImages) {
