@@ -12,7 +12,15 @@ for t in "$tree"/fuzz_*; do
   work="$tree/corpus-$name"; mkdir -p "$work"
   seeds=()
   [ -d "$here/fuzz/corpus/$name" ] && seeds+=("$here/fuzz/corpus/$name")
+  limits=()
+  if [ "$name" = fuzz_icon_file ]; then
+    # Inputs as large as a 256 x 256 32-bit image and long directories, and
+    # seeds of that size.
+    limits+=(-max_len=300000)
+    generated="$tree/seeds-$name"; mkdir -p "$generated"
+    [ -x "$tree/seedgen" ] && "$tree/seedgen" "$generated" && seeds+=("$generated")
+  fi
   echo "fuzz: $name for ${seconds}s"
-  "$t" -max_total_time="$seconds" -print_final_stats=1 "$work" "${seeds[@]}"
+  "$t" -max_total_time="$seconds" -print_final_stats=1 "${limits[@]}" "$work" "${seeds[@]}"
 done
 [ $found = 1 ] || echo "fuzz: no fuzz targets"
