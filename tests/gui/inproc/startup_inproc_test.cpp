@@ -214,5 +214,24 @@ TEST_F(Startup, ClosingWritesTheSettings) {
     EXPECT_EQ(settings.readText("Persistent", "Color B Mode").value_or("?"), "0");
 }
 
+// Windows ending the session (log-off, shut-down) destroys no window: the
+// settings and the recent files are written when the end is announced.
+TEST_F(Startup, TheEndOfTheSessionWritesTheSettingsAndRecentFiles) {
+    settings.writeText("MRU List", "MRUCount", "1");
+    settings.writeText("MRU List", "MRU1", "C:\\icons\\one.ico,1");
+    ASSERT_TRUE(start());
+    settings.removeValue("Persistent", "State");
+    settings.removeValue("MRU List", "MRUCount");
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1086, 0), 0);  // Ellipse (Filled): stored in State
+    SendMessageA(shell().frame, WM_ENDSESSION, FALSE, 0);  // the end was called off: nothing written
+    EXPECT_FALSE(settings.readBytes("Persistent", "State").has_value());
+    SendMessageA(shell().frame, WM_ENDSESSION, TRUE, 0);
+    const auto state = settings.readBytes("Persistent", "State");
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(decodeState(*state).shapeVariant, 4);
+    EXPECT_EQ(settings.readText("MRU List", "MRUCount").value_or(""), "1");
+    EXPECT_NE(shell().frame, nullptr) << "the frame is still there";
+}
+
 }  // namespace
 }  // namespace easelry::inproc
