@@ -315,7 +315,7 @@ TEST_F(ToolFiles, PillowBitmapIconsOpenAndPngIconsAreReported) {
     r = programRead(path("pil_png.ico"));
     EXPECT_EQ(r.status, IconReadStatus::NothingUsable);
     EXPECT_EQ(r.entriesLeftOut, 3u);
-    EXPECT_EQ(r.notices, (Notices{{kStringImagesLeftOut, NoticeKind::Exclamation, 0}}));
+    EXPECT_EQ(r.notices, (Notices{{kStringNothingEditable, NoticeKind::Error, kLeftOutPng}}));
 }
 
 TEST_F(ToolFiles, IcotoolIconsOfEveryDepthAndACompressedOne) {
@@ -350,7 +350,7 @@ TEST_F(ToolFiles, IcotoolIconsOfEveryDepthAndACompressedOne) {
     const IconReadResult r = programRead(path("mix.ico"));
     ASSERT_EQ(r.status, IconReadStatus::Read);
     EXPECT_EQ(r.entriesLeftOut, 1u);
-    EXPECT_EQ(r.notices, (Notices{{kStringImagesLeftOut, NoticeKind::Exclamation, 0}}));
+    EXPECT_EQ(r.notices, (Notices{{kStringImagesLeftOut, NoticeKind::Exclamation, kLeftOutPng}}));
     EXPECT_EQ(r.workspace.formats.size(), 2u);
     expectHolds(r.workspace, b, WindowsXP);
     const int k = findFormat(r.workspace, 16, 16, Color16);
@@ -389,7 +389,7 @@ TEST_F(ToolFiles, ImageMagickIconsOpenWithTheirLargeImageReported) {
     const IconReadResult r = programRead(path("im.ico"));
     ASSERT_EQ(r.status, IconReadStatus::Read);
     EXPECT_EQ(r.entriesLeftOut, 1u);
-    EXPECT_EQ(r.notices, (Notices{{kStringImagesLeftOut, NoticeKind::Exclamation, 0}}));
+    EXPECT_EQ(r.notices, (Notices{{kStringImagesLeftOut, NoticeKind::Exclamation, kLeftOutPng}}));
     ASSERT_EQ(r.workspace.formats.size(), 2u);
     expectHolds(r.workspace, s16, WindowsXP);
     expectHolds(r.workspace, s32, WindowsXP);
