@@ -303,7 +303,8 @@ void createFormatList() {
 void drawStripButton(const DRAWITEMSTRUCT& d, HBITMAP strip, int index, int imageWidth, int imageHeight,
                      bool pressed) {
     RECT r = d.rcItem;
-    bool hot = ui.hotButton == d.hwndItem;
+    const bool disabled = (d.itemState & ODS_DISABLED) != 0;
+    bool hot = ui.hotButton == d.hwndItem && !disabled;
     bool down = pressed || (d.itemState & ODS_SELECTED);
     FillRect(d.hDC, &r, GetSysColorBrush(down ? COLOR_BTNHIGHLIGHT : COLOR_BTNFACE));
     if (down) {
@@ -318,6 +319,16 @@ void drawStripButton(const DRAWITEMSTRUCT& d, HBITMAP strip, int index, int imag
     int y = r.top + (r.bottom - r.top - imageHeight) / 2 + (down ? 1 : 0);
     transparentCopy(d.hDC, x, y, imageWidth, imageHeight, mem, index * imageWidth, 0, kToolbarKeyColor);
     SelectObject(mem, old);
+    if (disabled && shell().entry.alphaBlend) {
+        // A button that does nothing now shows its image faded into the face.
+        HBITMAP face = CreateCompatibleBitmap(d.hDC, 1, 1);
+        HGDIOBJ before = SelectObject(mem, face);
+        SetPixel(mem, 0, 0, GetSysColor(COLOR_BTNFACE));
+        BLENDFUNCTION fade{AC_SRC_OVER, 0, 170, 0};
+        shell().entry.alphaBlend(d.hDC, x, y, imageWidth, imageHeight, mem, 0, 0, 1, 1, fade);
+        SelectObject(mem, before);
+        DeleteObject(face);
+    }
     DeleteDC(mem);
     if (d.itemState & ODS_FOCUS) {
         RECT f = r;

@@ -114,10 +114,20 @@ TEST_F(Views, SavingAsACursorMakesTheControlsThoseOfACursor) {
     ASSERT_EQ(shell().workspace.current()->width, 48);
     EXPECT_FALSE(toolbarEnabled(1123)) << "Set Hot Spot on an icon";
     EXPECT_TRUE(newFormatButtonEnabled());
+    HWND newFormat = GetDlgItem(shell().frame, 1120);
+    auto buttonLook = [&] {
+        InvalidateRect(newFormat, nullptr, FALSE);
+        UpdateWindow(newFormat);
+        RECT r;
+        GetClientRect(newFormat, &r);
+        return captureClient(newFormat, 0, 0, r.right, r.bottom);
+    };
+    const PixelBuffer enabledLook = buttonLook();
     saveAs(folder + "\\two.cur", 2, IDOK);  // Proceed: the 48 x 48 image goes
     ASSERT_EQ(shell().workspace.resourceType, ResourceType::Cursor);
     EXPECT_TRUE(toolbarEnabled(1123)) << "Set Hot Spot on a cursor";
     EXPECT_FALSE(newFormatButtonEnabled());
+    EXPECT_FALSE(samePixels(buttonLook(), enabledLook)) << "the disabled button looks disabled";
     expectSave(false, "just saved");
     EXPECT_EQ(listedKeys(), (std::vector<FormatKey>{{32, 32, Color16}}));
     expectLaidOutFor(32, 32);
