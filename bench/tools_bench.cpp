@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/notice.h"
+#include "base/notice.h"
 #include "bench_images.h"
 #include "editor/pixel_access.h"
 #include "editor/tools.h"

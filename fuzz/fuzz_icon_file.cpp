@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "formats/icon_io.h"
-#include "palette/palette_file.h"
+#include "workspace/palette_file.h"
 
 using namespace easelry;
 

@@ -9,7 +9,7 @@
 
 #include "editor/pixel_access.h"
 #include "editor/undo.h"
-#include "palette/activate_palette.h"
+#include "workspace/activate_palette.h"
 #include "palette/palette_ops.h"
 #include "workspace/workspace.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "palette/palette_file.h"
+#include "workspace/palette_file.h"
 
 using namespace easelry;
 

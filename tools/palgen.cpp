@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "palette/default_palette.h"
-#include "palette/palette_file.h"
+#include "workspace/palette_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/notice.h"
-#include "app/strings.h"
+#include "base/notice.h"
+#include "base/strings.h"
 #include "workspace/format_order.h"
 #include "workspace/workspace.h"
 

@@ -21,19 +21,6 @@ CanvasGeometry canvasGeometry(const FrameClient& c, int32_t imageWidth, int32_t 
     return g;
 }
 
-LayoutRect cellOf(const CanvasGeometry& g, int32_t x, int32_t y) {
-    int32_t left = g.canvas.left + x * g.cellWidth, top = g.canvas.top + y * g.cellHeight;
-    return {left, top, left + g.cellWidth, top + g.cellHeight};
-}
-
-bool pixelAt(const CanvasGeometry& g, int32_t imageWidth, int32_t imageHeight, int32_t px, int32_t py,
-             int32_t& x, int32_t& y) {
-    if (!g.hit.contains(px, py) || g.cellWidth <= 0 || g.cellHeight <= 0) return false;
-    x = (px - g.canvas.left) / g.cellWidth;
-    y = (py - g.canvas.top) / g.cellHeight;
-    return x >= 0 && y >= 0 && x < imageWidth && y < imageHeight;
-}
-
 LayoutRect formatListRect(const CanvasGeometry& g, int32_t listWidth, int32_t itemCount) {
     int32_t left = g.canvas.right + 9, top = g.canvas.top - 2;
     // The items end at top + count x 56 + 4: the list is as tall as they
@@ -77,12 +64,6 @@ int menuHelpString(int command, int shapeVariant) {
 int popupHelpString(int index) {
     static const int kPopups[] = {1020, 1040, 1061, 1100};
     return index >= 0 && index < 4 ? kPopups[index] : 0;
-}
-
-std::string positionText(int32_t x, int32_t y) {
-    char text[32];
-    std::snprintf(text, sizeof text, " %d,%d", static_cast<int>(x), static_cast<int>(y));
-    return text;
 }
 
 LayoutRect flyoutBand(const LayoutRect& button, bool shapes) {

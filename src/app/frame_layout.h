@@ -6,28 +6,13 @@
 #include <cstdint>
 #include <string>
 
-namespace easelry {
+#include "editor/canvas_geometry.h"
 
-struct LayoutRect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    int32_t width() const { return right - left; }
-    int32_t height() const { return bottom - top; }
-    bool contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
-    bool operator==(const LayoutRect&) const = default;
-};
+namespace easelry {
 
 // The band above the canvas: 36 pixels below a shown toolbar, 8 without it.
 // Canvas, frame layout and hit testing all take it from here.
 int32_t topBandHeight(bool toolbarShown);
-
-struct CanvasGeometry {
-    int32_t side = 0;                    // the available size S
-    int32_t cellWidth = 0, cellHeight = 0;
-    int32_t canvasWidth = 0, canvasHeight = 0;
-    LayoutRect canvas;                   // the canvas rectangle (one pixel wider and taller than the cells)
-    LayoutRect hit;                      // a pointer in here is over the canvas
-    bool operator==(const CanvasGeometry&) const = default;
-};
 
 struct FrameClient {
     int32_t width = 0, height = 0;   // client area of the frame
@@ -39,12 +24,6 @@ struct FrameClient {
 // The canvas for an image of `imageWidth` x `imageHeight` pixels. Cells are
 // at least 1 pixel even in a frame too small for the image.
 CanvasGeometry canvasGeometry(const FrameClient& client, int32_t imageWidth, int32_t imageHeight);
-
-// The screen rectangle of pixel (x, y)'s cell, before the grid is taken out.
-LayoutRect cellOf(const CanvasGeometry& g, int32_t x, int32_t y);
-// The pixel under a client point, or false when the point is not over the canvas.
-bool pixelAt(const CanvasGeometry& g, int32_t imageWidth, int32_t imageHeight, int32_t px, int32_t py,
-             int32_t& x, int32_t& y);
 
 // The image-format list: 9 pixels right of the canvas, from its top - 2, as
 // tall as the canvas + 2 or as its items, whichever is smaller.
@@ -75,9 +54,6 @@ Thumbnail fitThumbnail(int32_t imageWidth, int32_t imageHeight);
 int menuHelpString(int command, int shapeVariant);
 // The status help of popup `index` of the menu bar (0 when there is none).
 int popupHelpString(int index);
-
-// Status part 1: " x,y" of the pixel under the pointer.
-std::string positionText(int32_t x, int32_t y);
 
 // The tool-option flyout band of a tool button whose rectangle is `button`.
 LayoutRect flyoutBand(const LayoutRect& button, bool shapes);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "editor/canvas_render.h"
-#include "palette/ink.h"
+#include "base/ink.h"
 
 namespace easelry {
 

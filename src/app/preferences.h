@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/state_block.h"
-#include "app/strings.h"
+#include "base/state_block.h"
+#include "base/strings.h"
 #include "workspace/format_order.h"
 #include "workspace/workspace.h"
 

@@ -2,7 +2,7 @@
 // Application settings kept between runs: the "State" block, the Color B
 // mode and the user's format order, in the "Persistent" section.
 #include "app/settings_store.h"
-#include "app/state_block.h"
+#include "base/state_block.h"
 #include "workspace/format_order.h"
 
 namespace easelry {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/strings.h"
-#include "palette/ink.h"
+#include "base/strings.h"
+#include "base/ink.h"
 
 namespace easelry {
 

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_layout.h"
-#include "app/notice.h"
+#include "editor/canvas_geometry.h"
+#include "base/notice.h"
 #include "editor/pixel_access.h"
 #include "editor/tools.h"
-#include "palette/ink.h"
+#include "base/ink.h"
 #include "workspace/image_format.h"
 
 namespace easelry {

@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/state_block.h"
+#include "base/state_block.h"
 #include "editor/pixel_access.h"
-#include "palette/palette.h"
+#include "base/palette.h"
 #include "workspace/image_format.h"
 
 namespace easelry {

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "palette/ink.h"
-#include "palette/palette.h"
+#include "base/ink.h"
+#include "base/palette.h"
 #include "workspace/image_format.h"
 
 namespace easelry {

@@ -29,11 +29,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/notice.h"
+#include "base/notice.h"
 #include "editor/line_walk.h"
 #include "editor/pixel_access.h"
 #include "editor/shapes.h"
-#include "palette/ink.h"
+#include "base/ink.h"
 #include "workspace/image_format.h"
 
 namespace easelry {

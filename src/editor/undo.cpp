@@ -5,7 +5,7 @@
 #include <new>
 
 #include "workspace/workspace.h"
-#include "workspace/little_endian.h"
+#include "base/little_endian.h"
 
 namespace easelry {
 
@@ -120,22 +120,6 @@ uint64_t undoCapacity(int32_t width, int32_t height) {
     return 3 * uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) + 2;
 }
 
-bool resetUndoRing(ImageFormat& rec) {
-    rec.undoUnitOpen = false;
-    rec.undoUnitCode = 0;
-    rec.undoUnitCount = 0;
-    rec.pencilUnitOpen = false;
-    rec.undoAvailable = rec.redoAvailable = false;
-    rec.undoAction = rec.redoAction = 0;
-    rec.undoState = 1;
-    rec.undoStart = rec.undoEnd = rec.undoPos = 0;
-    // The ring is made at the first edit: a format that is only looked at
-    // costs nothing.
-    std::vector<uint8_t>().swap(rec.undoRing);
-    rec.undoTables.clear();
-    rec.undoTableRestored = false;
-    return true;
-}
 
 bool ensureUndoRing(ImageFormat& rec) {
     if (!rec.undoRing.empty()) return true;

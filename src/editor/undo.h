@@ -43,7 +43,7 @@
 //     kStringUndoNameFirst + code).
 #include <cstdint>
 
-#include "app/notice.h"
+#include "base/notice.h"
 #include "editor/pixel_access.h"
 #include "workspace/image_format.h"
 
@@ -96,6 +96,11 @@ constexpr uint16_t kUndoFlagTable = 0x0800;
 // On a unit start: the oldest unit that can be undone. On an entry without
 // kUndoFlagUnitStart: the end of the redo history.
 constexpr uint16_t kUndoFlagBoundary = 0x8000;
+
+// Makes the record's ring when it has none yet (resetUndoRing leaves it
+// unmade). False when memory runs out (nothing changes; edits are then not
+// recorded).
+bool ensureUndoRing(ImageFormat& rec);
 
 // Bytes per entry for a colour format: 6 indexed, 12 otherwise.
 uint32_t undoEntrySize(int32_t colorFormat);

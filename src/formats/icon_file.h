@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-#include "palette/palette.h"
+#include "base/palette.h"
 
 namespace easelry {
 

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "app/notice.h"
+#include "base/notice.h"
 #include "formats/icon_file.h"
-#include "palette/ink.h"
-#include "palette/palette.h"
+#include "base/ink.h"
+#include "base/palette.h"
 #include "workspace/workspace.h"
 
 namespace easelry {

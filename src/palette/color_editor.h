@@ -15,10 +15,10 @@
 #include <array>
 #include <cstdint>
 
-#include "app/notice.h"
+#include "base/notice.h"
 #include "palette/display_order.h"
-#include "palette/ink.h"
-#include "palette/palette.h"
+#include "base/ink.h"
+#include "base/palette.h"
 #include "palette/palette_ops.h"
 #include "workspace/image_format.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The palette shipped as "default.pal" beside the program.
-#include "palette/palette.h"
+#include "base/palette.h"
 
 namespace easelry {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "palette/palette.h"
+#include "base/palette.h"
 
 namespace easelry {
 

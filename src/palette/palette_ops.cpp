@@ -7,7 +7,7 @@
 
 #include "editor/pixel_access.h"
 #include "editor/undo.h"
-#include "palette/activate_palette.h"
+#include "workspace/activate_palette.h"
 
 namespace easelry {
 

@@ -18,10 +18,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/notice.h"
-#include "palette/ink.h"
-#include "palette/palette.h"
-#include "palette/palette_file.h"
+#include "base/notice.h"
+#include "base/ink.h"
+#include "base/palette.h"
+#include "workspace/palette_file.h"
 #include "workspace/image_format.h"
 
 namespace easelry {

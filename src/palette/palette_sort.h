@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "palette/display_order.h"
-#include "palette/palette.h"
+#include "base/palette.h"
 #include "workspace/image_format.h"
 
 namespace easelry {

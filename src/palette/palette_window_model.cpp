@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/state_block.h"
+#include "base/state_block.h"
 #include "editor/pixel_access.h"
 #include "workspace/format_order.h"
 #include "workspace/image_format.h"

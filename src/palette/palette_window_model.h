@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/notice.h"
+#include "base/notice.h"
 #include "editor/pixel_access.h"
 #include "palette/display_order.h"
-#include "palette/ink.h"
-#include "palette/palette.h"
+#include "base/ink.h"
+#include "base/palette.h"
 #include "palette/palette_ops.h"
 
 namespace easelry {

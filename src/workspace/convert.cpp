@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "palette/palette_file.h"
+#include "workspace/palette_file.h"
 #include "workspace/neuquant.h"
 #include "workspace/workspace.h"
 

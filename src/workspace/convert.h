@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/notice.h"
-#include "palette/palette.h"
+#include "base/notice.h"
+#include "base/palette.h"
 #include "workspace/image_format.h"
 
 namespace easelry {

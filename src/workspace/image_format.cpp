@@ -1,5 +1,5 @@
 #include "workspace/image_format.h"
-#include "workspace/little_endian.h"
+#include "base/little_endian.h"
 
 #include <algorithm>
 #include <new>
@@ -258,6 +258,23 @@ bool updatePremultiplied(ImageFormat& rec) {
         const uint32_t b = p[0] * a / 255, g = p[1] * a / 255, r = p[2] * a / 255;
         rec.premultipliedBits[i] = (a << 24) | (r << 16) | (g << 8) | b;
     }
+    return true;
+}
+
+bool resetUndoRing(ImageFormat& rec) {
+    rec.undoUnitOpen = false;
+    rec.undoUnitCode = 0;
+    rec.undoUnitCount = 0;
+    rec.pencilUnitOpen = false;
+    rec.undoAvailable = rec.redoAvailable = false;
+    rec.undoAction = rec.redoAction = 0;
+    rec.undoState = 1;
+    rec.undoStart = rec.undoEnd = rec.undoPos = 0;
+    // The ring is made at the first edit: a format that is only looked at
+    // costs nothing.
+    std::vector<uint8_t>().swap(rec.undoRing);
+    rec.undoTables.clear();
+    rec.undoTableRestored = false;
     return true;
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/strings.h"
-#include "palette/palette.h"
+#include "base/strings.h"
+#include "base/palette.h"
 #include "workspace/format_order.h"
 
 namespace easelry {
@@ -225,11 +225,7 @@ void releaseImage(ImageFormat& rec);
 // unit open, and no ring held: the ring of (3 x width x height + 2) entries
 // of 6 bytes (indexed) or 12 bytes, zero-filled, is made by ensureUndoRing
 // when the image is first edited. Always true (kept for the hook's form).
-// Defined with the rest of the undo engine (editor/undo.cpp).
 bool resetUndoRing(ImageFormat& rec);
-// Makes the record's ring when it has none yet. False when memory runs out
-// (nothing changes; edits are then not recorded).
-bool ensureUndoRing(ImageFormat& rec);
 
 // For an 8-bit image whose colour table holds the 20 standard system colours
 // at 0..9 and 246..255: moves entries 10..245 to 20..255, puts the 20 fixed

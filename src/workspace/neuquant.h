@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "palette/palette.h"
+#include "base/palette.h"
 
 namespace easelry {
 

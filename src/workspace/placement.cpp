@@ -4,7 +4,7 @@
 #include <array>
 #include <new>
 
-#include "palette/palette_file.h"
+#include "workspace/palette_file.h"
 #include "workspace/workspace.h"
 
 namespace easelry {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/notice.h"
-#include "palette/ink.h"
-#include "palette/palette.h"
+#include "base/notice.h"
+#include "base/ink.h"
+#include "base/palette.h"
 #include "workspace/convert.h"
 
 namespace easelry {

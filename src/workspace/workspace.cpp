@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "palette/activate_palette.h"
-#include "palette/palette_file.h"
+#include "workspace/activate_palette.h"
+#include "workspace/palette_file.h"
 
 namespace easelry {
 

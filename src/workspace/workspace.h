@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/notice.h"
-#include "app/strings.h"
-#include "palette/ink.h"
-#include "palette/palette.h"
+#include "base/notice.h"
+#include "base/strings.h"
+#include "base/ink.h"
+#include "base/palette.h"
 #include "workspace/format_order.h"
 #include "workspace/image_format.h"
 

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "app/frame_layout.h"
-#include "app/state_block.h"
+#include "base/state_block.h"
 #include "app/win32/canvas_view.h"
 #include "app/win32/controls.h"
+#include "shell/win32/frame_link.h"
 #include "app/win32/flyouts.h"
-#include "app/win32/messages.h"
+#include "shell/win32/messages.h"
 #include "app/win32/session.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "editor/undo.h"
 #include "palette/palette_ops.h"
 #include "palette/win32/palette_window.h"
@@ -179,6 +180,24 @@ void apply(HWND frame, const CanvasReply& r) {
     }
     if (r.menu != CanvasMenu::None) showSelectionMenu(frame, r.menu);
 }
+
+}  // namespace
+
+void startCanvasBlink(std::vector<BlinkCell> cells, int timer, int phases, UINT periodMs) {
+    Shell& s = shell();
+    if (!s.frame) return;
+    stopRunningBlink(s.frame);
+    startBlink(s.blink, std::move(cells), timer, phases);
+    SetTimer(s.frame, static_cast<UINT_PTR>(timer), periodMs, nullptr);
+}
+
+void stopCanvasBlink() {
+    if (shell().frame) stopRunningBlink(shell().frame);
+}
+
+bool rightButtonStrokeOnCanvas() { return input.buttonDown && input.button == 1; }
+
+namespace {
 
 bool shiftDown() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
 

@@ -5,7 +5,7 @@
 
 #include "app/win32/flyouts.h"
 #include "app/win32/preview_window.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 
 namespace easelry {
 

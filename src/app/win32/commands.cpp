@@ -8,7 +8,7 @@
 #include "app/dropped_files.h"
 #include "app/format_dialogs.h"
 #include "app/tool_selection.h"
-#include "app/win32/ansi_text.h"
+#include "shell/win32/ansi_text.h"
 #include "app/win32/canvas_mouse.h"
 #include "app/win32/canvas_view.h"
 #include "app/win32/companion.h"
@@ -18,8 +18,8 @@
 #include "app/win32/controls.h"
 #include "app/win32/dde_link.h"
 #include "app/win32/frame.h"
-#include "app/win32/messages.h"
-#include "app/win32/palette_commands.h"
+#include "shell/win32/messages.h"
+#include "palette/win32/palette_commands.h"
 #include "app/win32/preferences_dialog.h"
 #include "palette/palette_ops.h"
 #include "palette/win32/palette_window.h"
@@ -29,7 +29,7 @@
 #include "editor/undo.h"
 #include "app/win32/language.h"
 #include "app/win32/views.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 
 namespace easelry {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/win32/messages.h"
-#include "app/win32/shell.h"
+#include "shell/win32/messages.h"
+#include "shell/win32/shell.h"
 #include "resources/resource.h"
 
 namespace easelry {
@@ -77,15 +77,6 @@ HFONT getInterfaceFont() {
     return CreateFontIndirectA(&font);
 }
 
-void warnDisplayDepth(HWND frame, int deepestColorFormat) {
-    constexpr int kWarnDisplayDepth = 1415;  // "... need a display with more colors (%s) ..."
-    int name = deepestColorFormat >= 2048 ? 1259 : deepestColorFormat >= 1024 ? 1258
-               : deepestColorFormat >= 256 ? 1257 : 1256;
-    std::string text = loadText(kWarnDisplayDepth);
-    size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, loadText(name));
-    showMessageText(frame, text, MB_OK | MB_ICONINFORMATION);
-}
 
 void showAbout(HWND owner) { showPlainDialog(owner, IDD_ABOUT); }
 void showInternetServices(HWND frame) { showPlainDialog(frame, IDD_INTERNET_SERVICES); }

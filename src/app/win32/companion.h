@@ -8,9 +8,7 @@ namespace easelry {
 bool prepareLanguage(HWND window, int flag);  // true: load the language pack
 bool isMultiByteLanguage();
 void releaseLanguage(int flag);
-HFONT getInterfaceFont();  // the caller owns and deletes the font
-void warnDisplayDepth(HWND frame, int deepestColorFormat);
-
+HFONT getInterfaceFont();  
 void showAbout(HWND owner);
 void showInternetServices(HWND frame);
 void showIconsOnline(HWND frame);

@@ -9,6 +9,7 @@
 #include "app/blink.h"
 #include "app/frame_layout.h"
 #include "app/view_state.h"
+#include "shell/win32/frame_link.h"
 
 namespace easelry {
 
@@ -39,10 +40,9 @@ void createPaintModifiersWindow();
 void showToolWindows();
 void destroyToolWindows();
 
-// Canvas cells of image pixels: filled with one colour (a blink), or
-// repainted with their true colours.
+// Canvas cells of image pixels filled with one colour (a blink); their
+// repaint with the true colours is in shell/win32/frame_link.h.
 void fillCanvasCells(const std::vector<BlinkCell>& cells, COLORREF color);
-void repaintCanvasCells(const std::vector<BlinkCell>& cells);
 
 // The toolbar buttons that follow the workspace (and the New Image Format
 // button), as app/view_state.h decides them.
@@ -55,14 +55,14 @@ void selectFormatListItem(int position);
 void repaintCurrentFormatItem();
 // Parts of the frame painted again at the next paint, without erasing.
 void invalidateCanvas();
-void invalidateWells();
+
 // The record of the list's selected item, or -1.
 int formatListSelection();
 int toolbarHeight();
 int statusBarHeight();
 const CanvasGeometry& currentCanvasGeometry();
 
-void setStatusText(int part, const std::string& text);
+
 void menuHelp(UINT item, UINT flags, HMENU menu);
 std::string tooltipText(int command);
 bool onDrawItem(const DRAWITEMSTRUCT& item);

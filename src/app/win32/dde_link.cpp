@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/win32/messages.h"
+#include "shell/win32/messages.h"
 #include "app/win32/session.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "app/win32/startup.h"
 
 namespace easelry {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/win32/ansi_text.h"
+#include "shell/win32/ansi_text.h"
 #include "app/win32/dde_link.h"
-#include "app/win32/file_io.h"
+#include "shell/win32/file_io.h"
 #include "app/win32/format_dialog.h"
 #include "app/win32/frame.h"
-#include "app/win32/messages.h"
+#include "shell/win32/messages.h"
 #include "app/win32/session.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "formats/icon_io.h"
 #include "resources/resource.h"
 #include "workspace/image_format.h"

@@ -5,8 +5,8 @@
 
 #include "app/frame_layout.h"
 #include "app/win32/controls.h"
-#include "app/win32/messages.h"
-#include "app/win32/shell.h"
+#include "shell/win32/messages.h"
+#include "shell/win32/shell.h"
 #include "resources/resource.h"
 
 namespace easelry {

@@ -7,10 +7,10 @@
 
 #include "app/format_dialogs.h"
 #include "app/win32/canvas_view.h"
-#include "app/win32/messages.h"
+#include "shell/win32/messages.h"
 #include "app/win32/preferences_dialog.h"
 #include "app/win32/session.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "editor/preview_render.h"
 
 namespace easelry {

@@ -13,9 +13,9 @@
 #include "app/win32/flyouts.h"
 #include "app/win32/language.h"
 #include "app/win32/menus.h"
-#include "app/win32/messages.h"
+#include "shell/win32/messages.h"
 #include "app/win32/session.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "app/win32/startup.h"
 #include "palette/win32/palette_window.h"
 

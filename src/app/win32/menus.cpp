@@ -4,10 +4,10 @@
 
 #include "app/menu_rules.h"
 #include "app/win32/commands.h"
-#include "app/win32/messages.h"
+#include "shell/win32/messages.h"
 #include "app/win32/session.h"
-#include "app/win32/shell.h"
-#include "app/win32/system_library.h"
+#include "shell/win32/shell.h"
+#include "shell/win32/system_library.h"
 
 namespace easelry {
 

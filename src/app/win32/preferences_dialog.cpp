@@ -11,9 +11,9 @@
 #include "app/preferences.h"
 #include "app/win32/canvas_view.h"
 #include "app/win32/format_dialog.h"
-#include "app/win32/messages.h"
+#include "shell/win32/messages.h"
 #include "app/win32/preview_window.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "editor/canvas_render.h"
 
 namespace easelry {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/win32/canvas_view.h"
-#include "app/win32/messages.h"
-#include "app/win32/shell.h"
-#include "app/win32/tool_window.h"
+#include "shell/win32/messages.h"
+#include "shell/win32/shell.h"
+#include "shell/win32/tool_window.h"
 
 namespace easelry {
 

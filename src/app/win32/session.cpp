@@ -4,8 +4,8 @@
 
 #include "app/dropped_files.h"
 #include "app/title.h"
-#include "app/win32/alerts.h"
-#include "app/win32/ansi_text.h"
+#include "shell/win32/alerts.h"
+#include "shell/win32/ansi_text.h"
 #include "app/win32/frame.h"
 #include "editor/undo.h"
 #include "workspace/convert.h"
@@ -14,8 +14,8 @@
 #include "app/win32/controls.h"
 #include "app/win32/file_commands.h"
 #include "app/win32/format_dialog.h"
-#include "app/win32/messages.h"
-#include "app/win32/shell.h"
+#include "shell/win32/messages.h"
+#include "shell/win32/shell.h"
 #include "app/win32/companion.h"
 #include "app/win32/views.h"
 
@@ -110,22 +110,6 @@ void setPixelGrid(bool on) { shell().settings.state.pixelGrid = on ? 1 : 0; }
 
 // --------------------------------------------------------------- workspace
 
-void showNotices(HWND owner, const Notices& notices) {
-    for (const Notice& n : notices) {
-        switch (n.kind) {
-            case NoticeKind::Error: showMessage(owner, n.stringId, MB_OK | MB_ICONSTOP); break;
-            case NoticeKind::Exclamation: showMessage(owner, n.stringId, MB_OK | MB_ICONEXCLAMATION); break;
-            case NoticeKind::Information:
-                // A notice that names an alert bit is an alert the user may silence.
-                if (n.arg != 0)
-                    showAlert(owner, loadText(n.stringId), static_cast<uint32_t>(n.arg), false, MB_ICONASTERISK);
-                else
-                    showMessage(owner, n.stringId, MB_OK | MB_ICONINFORMATION);
-                break;
-            case NoticeKind::WarnDisplayDepth: warnDisplayDepth(shell().frame, n.arg); break;
-        }
-    }
-}
 
 namespace {
 
@@ -161,38 +145,6 @@ bool refreshFormats(bool selectLikeCurrent) {
     bool ok = refreshFormatList(s.workspace, s.palette, s.inks, notices, selectLikeCurrent, false);
     showNotices(s.frame, notices);
     return ok;
-}
-
-namespace {
-
-// The current image's pixels or colours changed: its display copy is out of
-// date and the workspace is changed.
-void markImageChanged(ImageFormat& f) {
-    if (f.colorFormat == WindowsXP) updatePremultiplied(f);
-    f.displayStale = true;
-    f.pendingUpdates = true;
-    f.isBlank = false;
-    shell().workspace.isDirty = true;
-}
-
-}  // namespace
-
-void refreshImage() {
-    Shell& s = shell();
-    ImageFormat* f = s.workspace.current();
-    if (!f) return;
-    markImageChanged(*f);
-    announceChange(s.workspace, kChangedImage | kChangedDirty);
-}
-
-void refreshPalette(bool imageChanged) {
-    Shell& s = shell();
-    uint32_t changes = kChangedPalette;
-    if (imageChanged) {
-        if (ImageFormat* f = s.workspace.current()) markImageChanged(*f);
-        changes |= kChangedImage | kChangedDirty;
-    }
-    announceChange(s.workspace, changes);
 }
 
 bool workspaceDirty() { return shell().workspace.isDirty; }

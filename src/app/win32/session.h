@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "app/notice.h"
+#include "base/notice.h"
+#include "shell/win32/workspace_link.h"
 
 namespace easelry {
 
@@ -26,12 +27,6 @@ void setPixelGrid(bool on);
 void installWorkspaceHooks();
 bool makeNewWorkspace(bool isIcon);  // a new icon or cursor from the preferred-format list
 bool refreshFormats(bool selectLikeCurrent);
-// After pixels of the current image changed: its display copy, the canvas,
-// the format list and the preview follow, and the workspace is changed.
-void refreshImage();
-// After colours of the current palette changed (with `imageChanged` the
-// image's colour table too): the views that show them follow.
-void refreshPalette(bool imageChanged);
 bool workspaceDirty();
 void setWorkspaceDirty(bool dirty);
 void setWorkspaceUntitled();
@@ -58,7 +53,5 @@ void labelRecentFileItems(HMENU fileMenu);
 std::string currentTitle();
 void updateTitle();
 
-// Shows the messages a core operation handed back.
-void showNotices(HWND owner, const Notices& notices);
 
 }  // namespace easelry

@@ -8,7 +8,7 @@
 #include "app/command_line.h"
 #include "app/frame_geometry.h"
 #include "app/text_walk.h"
-#include "app/win32/ansi_text.h"
+#include "shell/win32/ansi_text.h"
 #include "app/win32/companion.h"
 #include "app/win32/controls.h"
 #include "app/win32/dde_link.h"
@@ -16,30 +16,16 @@
 #include "app/win32/frame.h"
 #include "app/win32/language.h"
 #include "app/win32/menus.h"
-#include "app/win32/messages.h"
+#include "shell/win32/messages.h"
 #include "app/win32/preview_window.h"
 #include "app/win32/registry_store.h"
 #include "app/win32/session.h"
-#include "app/win32/shell.h"
-#include "app/win32/system_library.h"
+#include "shell/win32/shell.h"
+#include "shell/win32/system_library.h"
 #include "app/win32/views.h"
 #include "palette/win32/palette_window.h"
 
 namespace easelry {
-
-Shell& shell() {
-    static Shell instance;
-    return instance;
-}
-
-void transparentCopy(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, COLORREF key) {
-    if (shell().entry.transparentBlt)
-        shell().entry.transparentBlt(dst, x, y, w, h, src, sx, sy, w, h, key);
-    else
-        BitBlt(dst, x, y, w, h, src, sx, sy, SRCCOPY);
-}
-
-LeadBytePredicate textWalkRule() { return shell().multiByteText ? &isLeadByteOfAnsiCodePage : nullptr; }
 
 namespace {
 

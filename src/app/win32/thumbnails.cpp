@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/frame_layout.h"
-#include "app/win32/messages.h"
-#include "app/win32/shell.h"
+#include "shell/win32/messages.h"
+#include "shell/win32/shell.h"
 #include "workspace/image_format.h"
 
 namespace easelry {

@@ -6,7 +6,7 @@
 #include "app/win32/controls.h"
 #include "app/win32/preview_window.h"
 #include "app/win32/session.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "palette/win32/palette_window.h"
 
 namespace easelry {

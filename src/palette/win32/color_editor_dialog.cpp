@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/state_block.h"
-#include "app/win32/alerts.h"
-#include "app/win32/messages.h"
-#include "app/win32/session.h"
-#include "app/win32/shell.h"
+#include "base/state_block.h"
+#include "shell/win32/alerts.h"
+#include "shell/win32/messages.h"
+#include "shell/win32/workspace_link.h"
+#include "shell/win32/shell.h"
 #include "palette/color_editor.h"
 #include "palette/win32/palette_window.h"
 

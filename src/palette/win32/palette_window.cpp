@@ -7,16 +7,14 @@
 #include <cstdio>
 #include <string>
 
-#include "app/state_block.h"
-#include "app/win32/alerts.h"
-#include "app/win32/canvas_mouse.h"
-#include "app/win32/canvas_view.h"
-#include "app/win32/controls.h"
-#include "app/win32/messages.h"
-#include "app/win32/palette_commands.h"
-#include "app/win32/session.h"
-#include "app/win32/shell.h"
-#include "app/win32/tool_window.h"
+#include "base/state_block.h"
+#include "shell/win32/alerts.h"
+#include "shell/win32/messages.h"
+#include "palette/win32/palette_commands.h"
+#include "shell/win32/frame_link.h"
+#include "shell/win32/workspace_link.h"
+#include "shell/win32/shell.h"
+#include "shell/win32/tool_window.h"
 #include "editor/tools.h"
 #include "palette/palette_sort.h"
 #include "palette/win32/color_editor_dialog.h"
@@ -134,8 +132,7 @@ PaletteEnv currentEnv() {
     env.inks = &s.inks;
     env.colorEditorOpen = s.colorEditor.open;
     env.locatorTool = s.tools.currentTool == kToolColorLocator;
-    const CanvasInput& canvas = canvasInputState();
-    env.rightDrawingOnCanvas = canvas.buttonDown && canvas.button == 1;
+    env.rightDrawingOnCanvas = rightButtonStrokeOnCanvas();
     env.rgbHex = (s.settings.state.preferenceBits & kPrefRgbHex) != 0;
     return env;
 }
@@ -403,14 +400,8 @@ LRESULT CALLBACK menuButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM
 }
 
 void stopLocateFlash() {
-    Shell& s = shell();
     endPaletteFlash();
-    if (!s.blink.running()) return;
-    if (s.frame) {
-        KillTimer(s.frame, kLocatorBlinkTimer);
-        KillTimer(s.frame, kHotSpotBlinkTimer);
-    }
-    repaintCanvasViewCells(stopBlink(s.blink));
+    stopCanvasBlink();
 }
 
 std::string menuText(int id) {
@@ -589,8 +580,7 @@ void locate(const PaletteMouseReply& r) {
     std::vector<BlinkCell> blink;
     blink.reserve(cells.size());
     for (const CellPos& c : cells) blink.push_back({c.x, c.y});
-    startBlink(s.blink, std::move(blink), kLocatorBlinkTimer, 10);
-    SetTimer(s.frame, kLocatorBlinkTimer, kLocatorBlinkPeriodMs, nullptr);
+    startCanvasBlink(std::move(blink), kLocatorBlinkTimer, 10, kLocatorBlinkPeriodMs);
     startPaletteFlash(PixelState{r.locateValue, r.locateScreen || r.locateInverse});
 }
 

@@ -8,7 +8,7 @@
 #include "app/win32/controls.h"
 #include "app/win32/preview_window.h"
 #include "app/win32/session.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "editor/canvas_render.h"
 #include "editor/pixel_access.h"
 #include "editor/preview_render.h"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "app/state_block.h"
-#include "app/win32/shell.h"
+#include "base/state_block.h"
+#include "shell/win32/shell.h"
 #include "resources/resource.h"
 #include "inproc_fixture.h"
 #include "palette/palette_ops.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/win32/controls.h"
-#include "app/win32/file_io.h"
+#include "shell/win32/file_io.h"
 #include "app/win32/file_commands.h"
 #include "app/win32/session.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "app/win32/startup.h"
 #include <shlobj.h>
 

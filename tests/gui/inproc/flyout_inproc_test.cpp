@@ -12,8 +12,8 @@
 #include "app/win32/canvas_mouse.h"
 #include "app/win32/controls.h"
 #include "app/win32/flyouts.h"
-#include "app/win32/messages.h"
-#include "app/win32/shell.h"
+#include "shell/win32/messages.h"
+#include "shell/win32/shell.h"
 #include "inproc_fixture.h"
 
 namespace easelry::inproc {

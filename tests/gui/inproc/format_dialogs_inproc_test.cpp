@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/win32/format_dialog.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "editor/pixel_access.h"
 #include "workspace/workspace.h"
 #include "inproc_fixture.h"

@@ -10,7 +10,7 @@
 #include "app/frame_layout.h"
 #include "app/settings.h"
 #include "app/win32/controls.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "app/win32/startup.h"
 #include "formats/icon_io.h"
 

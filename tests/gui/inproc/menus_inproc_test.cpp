@@ -1,7 +1,7 @@
 // The menu rules as the user meets them: a popup opened on the live frame.
 #include <string>
 
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "inproc_fixture.h"
 
 namespace easelry::inproc {

@@ -10,7 +10,7 @@
 #include "app/win32/canvas_mouse.h"
 #include "app/win32/controls.h"
 #include "app/win32/session.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "editor/tools.h"
 #include "formats/icon_io.h"
 #include "inproc_fixture.h"

@@ -3,11 +3,11 @@
 
 #include "app/frame_layout.h"
 #include "app/win32/controls.h"
-#include "app/win32/palette_commands.h"
-#include "app/win32/shell.h"
+#include "palette/win32/palette_commands.h"
+#include "shell/win32/shell.h"
 #include "inproc_fixture.h"
 #include "app/settings.h"
-#include "palette/palette_file.h"
+#include "workspace/palette_file.h"
 #include "resources/resource.h"
 
 namespace easelry::inproc {

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "inproc_fixture.h"
 #include "palette/win32/color_editor_dialog.h"
 #include "palette/win32/palette_window.h"
 #include "editor/pixel_access.h"
-#include "palette/palette_file.h"
+#include "workspace/palette_file.h"
 #include "resources/resource.h"
 #include "workspace/format_order.h"
 

@@ -11,7 +11,7 @@
 #include "app/preferences.h"
 #include "app/settings.h"
 #include "app/win32/preferences_dialog.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "inproc_fixture.h"
 
 namespace easelry::inproc {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "app/state_block.h"
-#include "app/win32/shell.h"
+#include "base/state_block.h"
+#include "shell/win32/shell.h"
 #include "app/win32/startup.h"
 #include "inproc_fixture.h"
 

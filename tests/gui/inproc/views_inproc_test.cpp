@@ -13,7 +13,7 @@
 #include "app/win32/controls.h"
 #include "app/win32/file_commands.h"
 #include "app/win32/preview_window.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "formats/icon_io.h"
 #include "inproc_fixture.h"
 #include "resources/resource.h"

@@ -29,7 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/pixel_access.h"
-#include "palette/ink.h"
+#include "base/ink.h"
 #include "workspace/image_format.h"
 
 namespace easelry::testing_px {

@@ -6,7 +6,7 @@
 
 #include "../workspace/workspace_fixture.h"
 #include "editor/pixel_access.h"
-#include "palette/activate_palette.h"
+#include "workspace/activate_palette.h"
 #include "palette/palette_sort.h"
 
 namespace easelry {

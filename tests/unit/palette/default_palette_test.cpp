@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "palette/palette_file.h"
+#include "workspace/palette_file.h"
 
 namespace easelry {
 namespace {

@@ -8,7 +8,7 @@
 #include "../workspace/workspace_fixture.h"
 #include "editor/pixel_access.h"
 #include "editor/undo.h"
-#include "palette/activate_palette.h"
+#include "workspace/activate_palette.h"
 
 namespace easelry {
 namespace {

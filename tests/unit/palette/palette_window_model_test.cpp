@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../workspace/workspace_fixture.h"
-#include "app/state_block.h"
+#include "base/state_block.h"
 #include "editor/pixel_access.h"
 #include "workspace/format_order.h"
 

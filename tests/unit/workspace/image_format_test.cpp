@@ -1,5 +1,7 @@
 #include "workspace/image_format.h"
 
+#include "editor/undo.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "palette/palette_file.h"
+#include "workspace/palette_file.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "palette/activate_palette.h"
+#include "workspace/activate_palette.h"
 
 #include <gtest/gtest.h>
 
-#include "../workspace/workspace_fixture.h"
+#include "workspace_fixture.h"
 
 namespace easelry {
 namespace {

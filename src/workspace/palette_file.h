@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "palette/palette.h"
+#include "base/palette.h"
 
 namespace easelry {
 

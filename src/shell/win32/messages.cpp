@@ -1,7 +1,7 @@
-#include "app/win32/messages.h"
+#include "shell/win32/messages.h"
 
 #include "app/frame_geometry.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 #include "resources/resource.h"
 
 namespace easelry {
@@ -108,6 +108,16 @@ int showButtonDialog(int id, HWND owner, HICON icon) {
 
 int showMessage(HWND owner, int id, UINT type) {
     return showMessageText(owner, loadText(id), type);
+}
+
+void warnDisplayDepth(HWND frame, int deepestColorFormat) {
+    constexpr int kWarnDisplayDepth = 1415;  // "... need a display with more colors (%s) ..."
+    int name = deepestColorFormat >= 2048 ? 1259 : deepestColorFormat >= 1024 ? 1258
+               : deepestColorFormat >= 256 ? 1257 : 1256;
+    std::string text = loadText(kWarnDisplayDepth);
+    size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, loadText(name));
+    showMessageText(frame, text, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace easelry

@@ -14,8 +14,8 @@
 #include "app/tool_selection.h"
 #include "palette/color_editor.h"
 #include "palette/display_order.h"
-#include "palette/ink.h"
-#include "palette/palette.h"
+#include "base/ink.h"
+#include "base/palette.h"
 #include "palette/palette_window_model.h"
 #include "workspace/workspace.h"
 

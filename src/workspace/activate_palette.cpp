@@ -1,4 +1,4 @@
-#include "palette/activate_palette.h"
+#include "workspace/activate_palette.h"
 
 namespace easelry {
 

@@ -1,8 +1,8 @@
-#include "app/win32/file_io.h"
+#include "shell/win32/file_io.h"
 
-#include "app/win32/messages.h"
+#include "shell/win32/messages.h"
 #include "formats/icon_io.h"
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 
 namespace easelry {
 

@@ -1,7 +1,7 @@
-#include "app/win32/alerts.h"
+#include "shell/win32/alerts.h"
 
-#include "app/win32/messages.h"
-#include "app/win32/shell.h"
+#include "shell/win32/messages.h"
+#include "shell/win32/shell.h"
 #include "resources/resource.h"
 
 namespace easelry {

@@ -3,8 +3,8 @@
 // and the stroke colour the drawing tools write with.
 #include <cstdint>
 
-#include "app/state_block.h"
-#include "palette/palette.h"
+#include "base/state_block.h"
+#include "base/palette.h"
 
 namespace easelry {
 

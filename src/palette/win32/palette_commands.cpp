@@ -1,4 +1,4 @@
-#include "app/win32/palette_commands.h"
+#include "palette/win32/palette_commands.h"
 
 #include <windows.h>
 
@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "app/win32/file_io.h"
-#include "app/win32/messages.h"
-#include "app/win32/session.h"
-#include "app/win32/shell.h"
-#include "palette/palette_file.h"
+#include "shell/win32/file_io.h"
+#include "shell/win32/messages.h"
+#include "shell/win32/workspace_link.h"
+#include "shell/win32/shell.h"
+#include "workspace/palette_file.h"
 #include "palette/palette_ops.h"
 #include "palette/win32/palette_window.h"
 #include "workspace/image_format.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Taking the palette and the inks of an image format when it becomes the
 // current one.
-#include "app/notice.h"
-#include "palette/ink.h"
-#include "palette/palette.h"
+#include "base/notice.h"
+#include "base/ink.h"
+#include "base/palette.h"
 #include "workspace/image_format.h"
 
 namespace easelry {

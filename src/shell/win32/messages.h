@@ -23,6 +23,10 @@ INT_PTR runDialog(int id, HWND owner, DLGPROC proc, LPARAM param);
 // button ends it; returns the button's number.
 int showButtonDialog(int id, HWND owner, HICON icon);
 
+// The display shows fewer colours than the deepest format of a file needs
+// (string 1415 with the format's name).
+void warnDisplayDepth(HWND frame, int deepestColorFormat);
+
 extern const char kProductName[];
 
 }  // namespace easelry

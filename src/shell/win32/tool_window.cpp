@@ -1,6 +1,6 @@
-#include "app/win32/tool_window.h"
+#include "shell/win32/tool_window.h"
 
-#include "app/win32/shell.h"
+#include "shell/win32/shell.h"
 
 namespace easelry {
 

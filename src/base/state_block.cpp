@@ -1,4 +1,4 @@
-#include "app/state_block.h"
+#include "base/state_block.h"
 
 #include <algorithm>
 #include <type_traits>

@@ -1,0 +1,3 @@
+#pragma once
+// The bottom level reaching up.
+#include "workspace/workspace.h"

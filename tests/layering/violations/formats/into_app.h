@@ -1,0 +1,3 @@
+#pragma once
+// A subsystem including the application.
+#include "app/settings.h"
