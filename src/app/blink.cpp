@@ -1,3 +1,4 @@
+// The blink of canvas cells that the Color Locator, the ink wells and Set Hot Spot start (app/, portable).
 #include "app/blink.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// Parsing the program's command line into its form: empty, a path, "#" or linked mode (app/, portable).
 #include "app/command_line.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The frame's command vocabulary and whether a command applies in the present mode (app/, portable).
 #include "app/command_table.h"
 
 

@@ -1,3 +1,4 @@
+// What a drop of files on the frame does: open one icon, or plan the imports (app/, portable).
 #include "app/dropped_files.h"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// The models of New Image Format, Add Image Format, New Resource and Icon Properties, and the format list's menu
+// (app/, portable).
 #include "app/format_dialogs.h"
 
 #include <algorithm>

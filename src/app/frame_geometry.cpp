@@ -1,3 +1,5 @@
+// The frame's minimum size, its first-run place, the tool windows' default places and a dialog's place over its
+// owner (app/, portable).
 #include "app/frame_geometry.h"
 
 #include <algorithm>

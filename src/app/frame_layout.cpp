@@ -1,3 +1,5 @@
+// Where the canvas, the format list, the buttons, the status parts and the flyouts go in the frame (app/,
+// portable).
 #include "app/frame_layout.h"
 
 #include <algorithm>

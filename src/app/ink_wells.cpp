@@ -1,3 +1,4 @@
+// The picture inside a Color A or Color B well, with the checker behind a translucent ink (app/, portable).
 #include "app/ink_wells.h"
 
 namespace easelry {

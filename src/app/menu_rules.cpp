@@ -1,3 +1,4 @@
+// The rules that enable, check and relabel the frame's menu items when a popup opens (app/, portable).
 #include "app/menu_rules.h"
 
 namespace easelry {

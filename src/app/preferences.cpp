@@ -1,3 +1,4 @@
+// The model of the Preferences dialog: its pages' options, the alerts and the format order (app/, portable).
 #include "app/preferences.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The recent-file list of the File menu: reading, writing, adding and the menu labels (app/, portable).
 #include "app/recent_files.h"
 
 #include <algorithm>

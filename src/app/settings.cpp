@@ -1,3 +1,4 @@
+// Reading and writing the settings kept between runs, with their defaults and checks (app/, portable).
 #include "app/settings.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The in-memory settings store and the text reads every store shares (app/, portable).
 #include "app/settings_store.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Walking over 8-bit text by whole characters of the active code page (app/, portable).
 #include "app/text_walk.h"
 
 namespace easelry {

@@ -1,3 +1,4 @@
+// The frame's title and the workspace's display name (app/, portable).
 #include "app/title.h"
 
 namespace easelry {

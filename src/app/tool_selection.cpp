@@ -1,3 +1,4 @@
+// Choosing a tool from a menu, an accelerator or a tool button (app/, portable).
 #include "app/tool_selection.h"
 
 namespace easelry {

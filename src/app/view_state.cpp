@@ -1,3 +1,4 @@
+// What the frame's views show of the workspace and which of them a change brings up to date (app/, portable).
 #include "app/view_state.h"
 
 namespace easelry {

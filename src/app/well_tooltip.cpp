@@ -1,3 +1,4 @@
+// The colour text a Color A or Color B well adds to its tooltip (app/, portable).
 #include "app/well_tooltip.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The "State" block: its fields at their offsets, decoded and encoded (base/, the bottom level).
 #include "base/state_block.h"
 
 #include <algorithm>

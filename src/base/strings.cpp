@@ -1,3 +1,4 @@
+// The program's own texts by string number, from the generated table (base/, the bottom level).
 #include "base/strings.h"
 
 #include "string_table.h"

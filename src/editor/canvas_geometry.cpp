@@ -1,3 +1,4 @@
+// The cell of an image pixel, the pixel under a point and the position readout (editor/, above the model).
 #include "editor/canvas_geometry.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The mouse over the edit canvas: presses, drags, releases, hover feedback and the status readout (editor/,
+// above the model).
 #include "editor/canvas_input.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The magnified canvas drawn into a 32-bit pixel buffer, whole or cell by cell (editor/, above the model).
 #include "editor/canvas_render.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The flood fill, the colour eraser and the colour locator (editor/, above the model).
 #include "editor/flood.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The line walks of the drawing tools (editor/, above the model).
 #include "editor/line_walk.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The pending-pixel map the paint modifiers collect a stroke in (editor/, above the model).
 #include "editor/pending_pixels.h"
 
 #include <algorithm>

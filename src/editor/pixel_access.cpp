@@ -1,3 +1,4 @@
+// Reading and writing one pixel of an image, and the colour a pixel is shown in (editor/, above the model).
 #include "editor/pixel_access.h"
 
 #include <algorithm>

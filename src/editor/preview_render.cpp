@@ -1,3 +1,4 @@
+// The preview window's picture and layout (editor/, above the model).
 #include "editor/preview_render.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Point sets of the shapes and the brush, and the Shift constraints of a drag (editor/, above the model).
 #include "editor/shapes.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The drawing tools: press, moves and release of each stroke (editor/, above the model).
 #include "editor/tools.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Undo and redo: the ring of each image format and its units (editor/, above the model).
 #include "editor/undo.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The bytes of icon and cursor files: directory, image blocks and packed bitmaps (formats/, above the model).
 #include "formats/icon_file.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// A whole workspace read from and written to an icon or cursor file, and the cursor rules (formats/, above the
+// model).
 #include "formats/icon_io.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The colour editor's model: fields, ranges, Apply and stepping through the palette (palette/, above the
+// editor).
 #include "palette/color_editor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The palette shipped as "default.pal" beside the program (palette/, above the editor).
 #include "palette/default_palette.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// Changing palette entries, the inks and whole palettes, with the pixels that follow under undo (palette/, above
+// the editor).
 #include "palette/palette_ops.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The palette window's sort orders and the colour-space conversion they compare by (palette/, above the editor).
 #include "palette/palette_sort.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The palette window without its window: layout, hits, Color Blend and the mouse (palette/, above the editor).
 #include "palette/palette_window_model.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The palette and inks an image format takes when it becomes current (workspace/, the model).
 #include "workspace/activate_palette.h"
 
 namespace easelry {

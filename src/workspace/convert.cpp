@@ -1,3 +1,5 @@
+// Colour-format conversion: a format drawn from another, reductions to 256 colours, masks (workspace/, the
+// model).
 #include "workspace/convert.h"
 
 #include <algorithm>

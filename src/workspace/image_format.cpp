@@ -1,3 +1,4 @@
+// One image format: its packed image, layout, colour table and undo state (workspace/, the model).
 #include "workspace/image_format.h"
 #include "base/little_endian.h"
 

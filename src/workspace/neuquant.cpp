@@ -1,3 +1,4 @@
+// The NeuQuant colour network that reduces a picture to 256 colours (workspace/, the model).
 #include "workspace/neuquant.h"
 
 #include <algorithm>

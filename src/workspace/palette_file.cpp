@@ -1,3 +1,4 @@
+// Palette files: reading and writing JASC-PAL and RIFF palettes, and "default.pal" (workspace/, the model).
 #include "workspace/palette_file.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Placing an imported picture into the current image format (workspace/, the model).
 #include "workspace/placement.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The workspace: its sorted formats, the current one, the format list and its changes (workspace/, the model).
 #include "workspace/workspace.h"
 
 #include <algorithm>

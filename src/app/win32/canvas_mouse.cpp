@@ -1,3 +1,5 @@
+// The mouse over the edit canvas on the Win32 side: capture, blinks, hot-spot mode, leave tracking (app/win32,
+// the frame).
 #include "app/win32/canvas_mouse.h"
 
 #include <windowsx.h>

@@ -1,3 +1,4 @@
+// The magnified canvas's pixel buffer copied to the frame, whole or cell by cell (app/win32, the frame).
 #include "app/win32/canvas_view.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The frame's command dispatch: every menu item, accelerator and control to the code that carries it out
+// (app/win32, the frame).
 #include "app/win32/commands.h"
 
 #include <algorithm>

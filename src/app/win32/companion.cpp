@@ -1,3 +1,5 @@
+// The companion services built into the program: interface font, language choice, Help dialogs (app/win32, the
+// frame).
 #include "app/win32/companion.h"
 
 #include <string>

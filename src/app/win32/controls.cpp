@@ -1,3 +1,5 @@
+// The frame's client area: toolbars, status bar, tool and format buttons, the format list, the wells (app/win32,
+// the frame).
 #include "app/win32/controls.h"
 
 #include <commctrl.h>

@@ -1,3 +1,4 @@
+// Linked mode's conversation with the library program over DDE (app/win32, the frame).
 #include "app/win32/dde_link.h"
 
 #include <dde.h>

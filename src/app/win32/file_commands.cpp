@@ -1,3 +1,5 @@
+// Open, Save and Save As of icon and cursor files, with their dialogs and the cursor rules (app/win32, the
+// frame).
 #include "app/win32/file_commands.h"
 
 #include <commdlg.h>

@@ -1,3 +1,4 @@
+// The tool-option flyouts of the Brush, Color Eraser and shape buttons (app/win32, the frame).
 #include "app/win32/flyouts.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The image-format dialogs and Icon Properties on their templates (app/win32, the frame).
 #include "app/win32/format_dialog.h"
 
 #include <commctrl.h>

@@ -1,3 +1,4 @@
+// The frame window's procedure, its close path and the end of the program (app/win32, the frame).
 #include "app/win32/frame.h"
 
 #include <dde.h>

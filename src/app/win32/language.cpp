@@ -1,3 +1,5 @@
+// The resource module (the program or its language pack), the texts loaded from it, and Help Topics (app/win32,
+// the frame).
 #include "app/win32/language.h"
 
 #include <string>

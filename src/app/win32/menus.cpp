@@ -1,3 +1,5 @@
+// The frame's menu bar: loading it, the items added at run time and the rules applied as a popup opens
+// (app/win32, the frame).
 #include "app/win32/menus.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The Preferences dialog and its pages, and the colour dialog with Apply (app/win32, the frame).
 #include "app/win32/preferences_dialog.h"
 
 #include <commctrl.h>

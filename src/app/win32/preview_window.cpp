@@ -1,3 +1,4 @@
+// The preview window: the current image at its real size (app/win32, the frame).
 #include "app/win32/preview_window.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The settings store kept in the registry under the program's key (app/win32, the frame).
 #include "app/win32/registry_store.h"
 
 #include <cstdlib>

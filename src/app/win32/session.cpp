@@ -1,3 +1,5 @@
+// The shell's side of the core records: settings, the workspace at start, recent files and the title (app/win32,
+// the frame).
 #include "app/win32/session.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Program entry, start-up, the message loop and shutdown (app/win32, the frame).
 #include "app/win32/startup.h"
 
 #include <dde.h>

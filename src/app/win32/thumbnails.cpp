@@ -1,3 +1,4 @@
+// Drawing an image format as the image-format list shows it (app/win32, the frame).
 #include "app/win32/thumbnails.h"
 
 #include <string>

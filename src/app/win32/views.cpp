@@ -1,3 +1,4 @@
+// The one routine that brings every view up to date after a change of the workspace (app/win32, the frame).
 #include "app/win32/views.h"
 
 #include "app/view_state.h"

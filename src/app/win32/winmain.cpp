@@ -1,3 +1,4 @@
+// The program's entry point: hands the command line to the shell (app/win32, the frame).
 #include <windows.h>
 
 #include "app/win32/startup.h"

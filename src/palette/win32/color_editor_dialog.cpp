@@ -1,3 +1,4 @@
+// The colour editor dialog on its template (palette/win32, a tool window on the shell's services).
 #include "palette/win32/color_editor_dialog.h"
 
 #include <commctrl.h>

@@ -1,3 +1,4 @@
+// Open Palette and Save Palette with their file dialogs (palette/win32, on the shell's services).
 #include "palette/win32/palette_commands.h"
 
 #include <windows.h>

@@ -1,3 +1,5 @@
+// The palette window: painting, the mouse, the opacity slider and the palette menu (palette/win32, a tool window
+// on the shell's services).
 #include "palette/win32/palette_window.h"
 
 #include <commctrl.h>

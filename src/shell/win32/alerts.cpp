@@ -1,3 +1,4 @@
+// The alert dialog a user may silence (shell/win32, the services below the frame).
 #include "shell/win32/alerts.h"
 
 #include "shell/win32/messages.h"

@@ -1,3 +1,4 @@
+// Reading files for Open and replacing files safely for Save (shell/win32, the services below the frame).
 #include "shell/win32/file_io.h"
 
 #include "shell/win32/messages.h"

@@ -1,3 +1,5 @@
+// Texts of the resource module, message boxes and dialogs from templates (shell/win32, the services below the
+// frame).
 #include "shell/win32/messages.h"
 
 #include "app/frame_geometry.h"

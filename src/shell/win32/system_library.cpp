@@ -1,3 +1,4 @@
+// Loading a system library from the system folder only (shell/win32, the services below the frame).
 #include "shell/win32/system_library.h"
 
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// Loading a system library from the system folder only (shell/win32, the services below the frame).
 #include <windows.h>
 
 namespace easelry {

@@ -1,3 +1,5 @@
+// What the floating tool windows share: their places, closing as hiding, active captions (shell/win32, below the
+// frame).
 #include "shell/win32/tool_window.h"
 
 #include "shell/win32/shell.h"

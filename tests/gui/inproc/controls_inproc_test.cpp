@@ -154,9 +154,12 @@ TEST_F(Controls, TheRubberBandOfAWindowsXPImageShowsTheInk) {
         ASSERT_TRUE(pumpUntil([] { return canvasInputState().buttonDown; }, 3000));
         pointAt(9, 7);
         ASSERT_TRUE(pumpUntil([] { return canvasInputState().shown == CellPos{9, 7}; }, 3000));
-        UpdateWindow(shell().frame);
+        // The band is painted by the canvas's own WM_PAINT, which a busy
+        // machine may deliver a little after the move was taken.
+        const uint32_t want = bufferPixel(ink);
+        pumpUntil([&] { return screenAt(shell().frame, canvasPoint(9, 7)) == want; }, 3000);
         for (const CellPos c : {CellPos{2, 2}, CellPos{9, 2}, CellPos{5, 7}, CellPos{2, 5}})
-            EXPECT_EQ(screenAt(shell().frame, canvasPoint(c.x, c.y)), bufferPixel(ink)) << c.x << "," << c.y;
+            EXPECT_EQ(screenAt(shell().frame, canvasPoint(c.x, c.y)), want) << c.x << "," << c.y;
         screenshot("band-mode" + std::to_string(mode));
         realButton(false);
         ASSERT_TRUE(pumpUntil([] { return !canvasInputState().buttonDown; }, 3000));

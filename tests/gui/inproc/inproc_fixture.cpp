@@ -1,3 +1,5 @@
+// The in-process GUI tests' fixture: starting the shell, answering dialogs, real input, reading back the
+// controls.
 #include "inproc_fixture.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// The black-box GUI tests' fixture: a program started per test with its own settings, nothing left running.
 #include "blackbox_test.h"
 
 namespace easelry::gui {

@@ -1,3 +1,4 @@
+// Writing screenshots of the GUI tests as PNG files.
 #include "png_writer.h"
 
 #include <zlib.h>

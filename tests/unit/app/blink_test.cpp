@@ -1,3 +1,4 @@
+// Tests of the canvas blink (src/app/blink.h).
 #include "app/blink.h"
 
 #include <gtest/gtest.h>

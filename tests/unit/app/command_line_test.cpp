@@ -1,3 +1,4 @@
+// Tests of the command line's parsing (src/app/command_line.h).
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>

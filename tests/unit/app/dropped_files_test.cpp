@@ -1,3 +1,4 @@
+// Tests of the plan of a drop of files (src/app/dropped_files.h).
 #include "app/dropped_files.h"
 
 #include <gtest/gtest.h>

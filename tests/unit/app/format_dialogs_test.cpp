@@ -1,3 +1,4 @@
+// Tests of the image-format dialogs' models (src/app/format_dialogs.h).
 #include "app/format_dialogs.h"
 
 #include <gtest/gtest.h>

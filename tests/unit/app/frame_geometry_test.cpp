@@ -1,3 +1,4 @@
+// Tests of the frame's sizes and places (src/app/frame_geometry.h).
 #include "app/frame_geometry.h"
 
 #include <gtest/gtest.h>

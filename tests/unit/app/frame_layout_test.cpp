@@ -1,3 +1,4 @@
+// Tests of the frame's layout and status texts (src/app/frame_layout.h).
 #include "app/frame_layout.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the menu rules (src/app/menu_rules.h).
 #include "app/menu_rules.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the Preferences dialog's model (src/app/preferences.h).
 #include "app/preferences.h"
 
 #include <gtest/gtest.h>

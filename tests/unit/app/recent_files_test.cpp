@@ -1,3 +1,4 @@
+// Tests of the recent-file list (src/app/recent_files.h).
 #include "app/recent_files.h"
 
 #include <gtest/gtest.h>

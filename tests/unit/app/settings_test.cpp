@@ -1,3 +1,4 @@
+// Tests of reading and writing the settings (src/app/settings.h).
 #include "app/settings.h"
 
 #include <gtest/gtest.h>

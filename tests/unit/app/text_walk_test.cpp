@@ -1,3 +1,4 @@
+// Tests of walking over 8-bit text (src/app/text_walk.h).
 #include "app/text_walk.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the title and the display name (src/app/title.h).
 #include "app/title.h"
 
 #include <gtest/gtest.h>

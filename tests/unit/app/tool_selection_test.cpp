@@ -1,3 +1,4 @@
+// Tests of choosing a tool (src/app/tool_selection.h).
 #include "app/tool_selection.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the wells' tooltip colour texts (src/app/well_tooltip.h).
 #include "app/well_tooltip.h"
 
 #include <gtest/gtest.h>

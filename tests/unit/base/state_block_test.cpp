@@ -1,3 +1,4 @@
+// Tests of the "State" block's encoding (src/base/state_block.h).
 #include "base/state_block.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Images of the editor tests drawn as text, and the helpers that compare them.
 #include "ascii_image.h"
 
 #include <algorithm>

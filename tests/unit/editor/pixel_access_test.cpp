@@ -1,3 +1,4 @@
+// Tests of pixel access and display colours (src/editor/pixel_access.h).
 #include <climits>
 #include <cstdint>
 #include <string>

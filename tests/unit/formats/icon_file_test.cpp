@@ -1,3 +1,4 @@
+// Tests of the icon file bytes: directory, classification, packed bitmaps (src/formats/icon_file.h).
 #include "formats/icon_file.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of reading and writing whole workspaces as icon files (src/formats/icon_io.h).
 #include "formats/icon_io.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the cursor rules and the save types of Open and Save (src/formats/icon_io.h).
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of the colour editor's model (src/palette/color_editor.h).
 #include "palette/color_editor.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the shipped default palette (src/palette/default_palette.h).
 #include "palette/default_palette.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the palette operations and their undo (src/palette/palette_ops.h).
 #include "palette/palette_ops.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the palette sort orders (src/palette/palette_sort.h).
 #include "palette/palette_sort.h"
 
 #include <gtest/gtest.h>

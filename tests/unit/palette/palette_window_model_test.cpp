@@ -1,3 +1,4 @@
+// Tests of the palette window's model (src/palette/palette_window_model.h).
 #include "palette/palette_window_model.h"
 
 #include <gtest/gtest.h>

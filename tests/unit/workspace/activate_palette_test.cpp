@@ -1,3 +1,4 @@
+// Tests of a format's palette taking over (src/workspace/activate_palette.h).
 #include "workspace/activate_palette.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the pixel conversions between colour formats (src/workspace/convert.h).
 #include "workspace/convert.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the reduction to 256 colours (src/workspace/convert.h).
 #include "workspace/convert.h"
 
 #include <gtest/gtest.h>

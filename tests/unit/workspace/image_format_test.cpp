@@ -1,3 +1,4 @@
+// Tests of one image format's layout and helpers (src/workspace/image_format.h).
 #include "workspace/image_format.h"
 
 #include "editor/undo.h"

@@ -1,3 +1,4 @@
+// Tests of the NeuQuant colour network (src/workspace/neuquant.h).
 #include "workspace/neuquant.h"
 
 #include <gtest/gtest.h>

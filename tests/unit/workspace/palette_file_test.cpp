@@ -1,3 +1,4 @@
+// Tests of reading and writing palette files (src/workspace/palette_file.h).
 #include "workspace/palette_file.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the Windows XP edit modes of the workspace (src/workspace/workspace.h).
 #include <gtest/gtest.h>
 
 #include "workspace/workspace.h"

@@ -1,3 +1,4 @@
+// Tests of the workspace's formats, choices and changes (src/workspace/workspace.h).
 #include "workspace/workspace.h"
 
 #include <gtest/gtest.h>
