@@ -137,7 +137,8 @@ TEST_F(Startup, HashStartsWithTheFrameAndAsksForANewCursor) {
     EXPECT_TRUE(cancel == nullptr || !IsWindowVisible(cancel));
 
     // Escape leaves the icon made at start-up.
-    ASSERT_TRUE(postKey(dialog, VK_ESCAPE));
+    ASSERT_TRUE(postKey(dialog, VK_ESCAPE)) << "the dialog went away by itself; the frame reads \""
+                                            << windowText(frame) << "\"; " << describeDialogs(p->id());
     ASSERT_TRUE(waitForWindowGone(dialog, kTimeoutMs)) << describeDialogs(p->id());
     EXPECT_TRUE(p->running());
     EXPECT_EQ(windowText(frame), kUntitledTitle);
