@@ -29,19 +29,9 @@ constexpr std::array<CornerStandIn, 8> kCornerStandIns = {{
 
 PaletteColors shippedDefaultPalette() {
     PaletteColors p{};
-    const std::array<ColorValue, 10> low = {
-        rgb(0, 0, 0),     rgb(128, 0, 0),   rgb(0, 128, 0),     rgb(128, 128, 0),
-        rgb(0, 0, 128),   rgb(128, 0, 128), rgb(0, 128, 128),   rgb(192, 192, 192),
-        rgb(192, 220, 192), rgb(166, 202, 240),
-    };
-    const std::array<ColorValue, 10> high = {
-        rgb(255, 251, 240), rgb(160, 160, 164), rgb(128, 128, 128), rgb(255, 0, 0),
-        rgb(0, 255, 0),     rgb(255, 255, 0),   rgb(0, 0, 255),     rgb(255, 0, 255),
-        rgb(0, 255, 255),   rgb(255, 255, 255),
-    };
     for (int i = 0; i < 10; ++i) {
-        p[i] = low[i];
-        p[246 + i] = high[i];
+        p[i] = kSystemPaletteLow[size_t(i)];
+        p[246 + i] = kSystemPaletteHigh[size_t(i)];
     }
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)

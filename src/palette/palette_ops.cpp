@@ -15,12 +15,6 @@ namespace easelry {
 
 namespace {
 
-constexpr ColorValue kBlack = 0x000000;
-constexpr ColorValue kWhite = 0xFFFFFF;
-
-bool isBlack(ColorValue c) { return (c & 0xFFFFFF) == kBlack; }
-bool isWhite(ColorValue c) { return (c & 0xFFFFFF) == kWhite; }
-constexpr uint32_t grey(uint32_t a) { return (a & 0xFF) * 0x010101u; }
 
 bool isAlphaMode(int32_t mode) { return mode == kXpViewBlendedEditAlpha || mode == kXpViewAlphaEditAlpha; }
 

@@ -300,16 +300,6 @@ void releaseImage(ImageFormat& rec) {
 
 namespace {
 
-// The 20 standard colours as the system palette places them at 0..9 and
-// 246..255.
-constexpr ColorValue kSystemLow[10] = {
-    rgb(0, 0, 0),       rgb(128, 0, 0),     rgb(0, 128, 0),   rgb(128, 128, 0),
-    rgb(0, 0, 128),     rgb(128, 0, 128),   rgb(0, 128, 128), rgb(192, 192, 192),
-    rgb(192, 220, 192), rgb(166, 202, 240)};
-constexpr ColorValue kSystemHigh[10] = {
-    rgb(255, 251, 240), rgb(160, 160, 164), rgb(128, 128, 128), rgb(255, 0, 0),
-    rgb(0, 255, 0),     rgb(255, 255, 0),   rgb(0, 0, 255),     rgb(255, 0, 255),
-    rgb(0, 255, 255),   rgb(255, 255, 255)};
 // Where each of them goes in the program's own layout.
 constexpr uint8_t kLowTarget[10] = {0, 6, 4, 5, 2, 1, 3, 7, 8, 9};
 constexpr uint8_t kHighTarget[10] = {18, 19, 10, 16, 14, 15, 12, 11, 13, 17};
@@ -322,8 +312,8 @@ bool relayoutSystemPaletteImage(ImageFormat& rec) {
     // overwritten, so any other colour there would be lost from the pixels
     // that use it.
     for (int i = 0; i < 10; ++i) {
-        if (rec.tableColor(uint32_t(i)) != kSystemLow[i]) return false;
-        if (rec.tableColor(uint32_t(246 + i)) != kSystemHigh[i]) return false;
+        if (rec.tableColor(uint32_t(i)) != kSystemPaletteLow[size_t(i)]) return false;
+        if (rec.tableColor(uint32_t(246 + i)) != kSystemPaletteHigh[size_t(i)]) return false;
     }
     std::array<uint8_t, 256> map{};
     std::array<ColorValue, 256> colors{};

@@ -13,21 +13,6 @@ namespace {
 constexpr char kJascHeader[] = "JASC-PAL\r\n0100\r\n256\r\n";
 static_assert(sizeof(kJascHeader) - 1 == kJascHeaderSize);
 
-// Entries 0..7 and 248..255 of the standard 20-colour system palette.
-constexpr std::array<ColorValue, 8> kSystemLow = {
-    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
-};
-constexpr std::array<ColorValue, 8> kSystemHigh = {
-    0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
-};
-
-// The system palette's own entries 8, 9, 246 and 247, which the layout
-// check does not look at.
-constexpr ColorValue kSystemEntry8 = rgb(192, 220, 192);
-constexpr ColorValue kSystemEntry9 = rgb(166, 202, 240);
-constexpr ColorValue kSystemEntry246 = rgb(255, 251, 240);
-constexpr ColorValue kSystemEntry247 = rgb(160, 160, 164);
-
 constexpr std::array<ColorValue, 20> kFixedColors = {
     rgb(0, 0, 0),       rgb(128, 0, 128),   rgb(0, 0, 128),     rgb(0, 128, 128),
     rgb(0, 128, 0),     rgb(128, 128, 0),   rgb(128, 0, 0),     rgb(192, 192, 192),
@@ -138,8 +123,10 @@ bool parsePaletteFile(const uint8_t* data, size_t size, PaletteFileContents& out
 }
 
 bool isSystemPaletteLayout(const PaletteColors& p) {
+    // Entries 8, 9, 246 and 247 are the ones the system lets be changed, so
+    // only the other sixteen decide.
     for (int i = 0; i < 8; ++i)
-        if (p[i] != kSystemLow[i] || p[248 + i] != kSystemHigh[i]) return false;
+        if (p[i] != kSystemPaletteLow[i] || p[248 + i] != kSystemPaletteHigh[2 + i]) return false;
     return true;
 }
 
@@ -171,12 +158,8 @@ std::array<uint8_t, 256> systemRelayoutIndexMap(const PaletteColors& before) {
 
 std::array<uint8_t, 256> systemRelayoutIndexMap() {
     PaletteColors standard{};
-    std::copy(kSystemLow.begin(), kSystemLow.end(), standard.begin());
-    standard[8] = kSystemEntry8;
-    standard[9] = kSystemEntry9;
-    standard[246] = kSystemEntry246;
-    standard[247] = kSystemEntry247;
-    std::copy(kSystemHigh.begin(), kSystemHigh.end(), standard.begin() + 248);
+    std::copy(kSystemPaletteLow.begin(), kSystemPaletteLow.end(), standard.begin());
+    std::copy(kSystemPaletteHigh.begin(), kSystemPaletteHigh.end(), standard.begin() + 246);
     return systemRelayoutIndexMap(standard);
 }
 

@@ -18,9 +18,6 @@ uint64_t roundedQuotient(uint64_t num, uint64_t den) {
     return 2 * r > den ? q + 1 : q;
 }
 
-bool isBlack(ColorValue c) { return (c & 0xFFFFFF) == 0; }
-bool isWhite(ColorValue c) { return (c & 0xFFFFFF) == 0xFFFFFF; }
-
 int firstEntry(const std::array<ColorValue, 256>& t, uint32_t n, bool (*is)(ColorValue)) {
     for (uint32_t i = 0; i < n; ++i)
         if (is(t[i])) return int(i);

@@ -31,7 +31,6 @@ bool keyLess(const ImageFormat& a, const ImageFormat& b) {
     return a.colorFormat < b.colorFormat;
 }
 
-bool isBlack(ColorValue c) { return (c & 0xFFFFFF) == 0; }
 
 // A packed image from outside, checked against what its header implies.
 struct SourceDib {

@@ -57,8 +57,6 @@ PaletteColors withEntry(PaletteColors p, size_t i, ColorValue c) {
     return p;
 }
 
-constexpr ColorValue kBlack = 0x000000;
-constexpr ColorValue kWhite = 0xFFFFFF;
 
 // ---------------------------------------------------------------------------
 // Reading a palette into a 256-colour image

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <map>
 
+#include "workspace_fixture.h"
+
 namespace easelry {
 namespace {
 
@@ -162,20 +164,8 @@ ImageFormat indexedImage(const std::array<ColorValue, 256>& table, const std::ar
 
 std::array<ColorValue, 256> systemLayoutTable() {
     std::array<ColorValue, 256> t{};
-    const ColorValue low[10] = {rgb(0, 0, 0),     rgb(128, 0, 0),     rgb(0, 128, 0),
-                                rgb(128, 128, 0), rgb(0, 0, 128),     rgb(128, 0, 128),
-                                rgb(0, 128, 128), rgb(192, 192, 192), rgb(192, 220, 192),
-                                rgb(166, 202, 240)};
-    const ColorValue high[10] = {rgb(255, 251, 240), rgb(160, 160, 164), rgb(128, 128, 128),
-                                 rgb(255, 0, 0),     rgb(0, 255, 0),     rgb(255, 255, 0),
-                                 rgb(0, 0, 255),     rgb(255, 0, 255),   rgb(0, 255, 255),
-                                 rgb(255, 255, 255)};
-    for (int i = 0; i < 10; ++i) {
-        t[size_t(i)] = low[i];
-        t[size_t(246 + i)] = high[i];
-    }
     for (int i = 10; i <= 245; ++i) t[size_t(i)] = rgb(uint8_t(i), 7, uint8_t(255 - i));
-    return t;
+    return testing_ws::withSystemColours(t);
 }
 
 TEST(ImageFormatRelayout, SystemLayoutMovesEntriesAndPixelsKeepTheirColours) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "workspace_fixture.h"
+
 namespace easelry {
 namespace {
 
@@ -212,19 +214,7 @@ const std::array<ColorValue, 20> kExpectedFixed = {
 PaletteColors systemLayout() {
     PaletteColors p;
     for (int i = 0; i < 256; ++i) p[i] = rgb(uint8_t(i), 7, 9);
-    const ColorValue low[10] = {rgb(0, 0, 0),       rgb(128, 0, 0),     rgb(0, 128, 0),
-                                rgb(128, 128, 0),   rgb(0, 0, 128),     rgb(128, 0, 128),
-                                rgb(0, 128, 128),   rgb(192, 192, 192), rgb(192, 220, 192),
-                                rgb(166, 202, 240)};
-    const ColorValue high[10] = {rgb(255, 251, 240), rgb(160, 160, 164), rgb(128, 128, 128),
-                                 rgb(255, 0, 0),     rgb(0, 255, 0),     rgb(255, 255, 0),
-                                 rgb(0, 0, 255),     rgb(255, 0, 255),   rgb(0, 255, 255),
-                                 rgb(255, 255, 255)};
-    for (int i = 0; i < 10; ++i) {
-        p[i] = low[i];
-        p[246 + i] = high[i];
-    }
-    return p;
+    return testing_ws::withSystemColours(p);
 }
 
 TEST(PaletteFileRelayout, SystemLayoutMovesToTheFixedTwenty) {

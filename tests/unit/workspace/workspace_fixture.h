@@ -20,6 +20,24 @@ inline PaletteColors plainPalette() {
     return p;
 }
 
+// The 20 standard system colours written over entries 0..9 and 246..255
+// (spelt out here rather than taken from the program, so the tests check it).
+inline PaletteColors withSystemColours(PaletteColors p) {
+    const ColorValue low[10] = {rgb(0, 0, 0),     rgb(128, 0, 0),     rgb(0, 128, 0),
+                                rgb(128, 128, 0), rgb(0, 0, 128),     rgb(128, 0, 128),
+                                rgb(0, 128, 128), rgb(192, 192, 192), rgb(192, 220, 192),
+                                rgb(166, 202, 240)};
+    const ColorValue high[10] = {rgb(255, 251, 240), rgb(160, 160, 164), rgb(128, 128, 128),
+                                 rgb(255, 0, 0),     rgb(0, 255, 0),     rgb(255, 255, 0),
+                                 rgb(0, 0, 255),     rgb(255, 0, 255),   rgb(0, 255, 255),
+                                 rgb(255, 255, 255)};
+    for (size_t i = 0; i < 10; ++i) {
+        p[i] = low[i];
+        p[246 + i] = high[i];
+    }
+    return p;
+}
+
 struct Env {
     Workspace ws;
     PaletteState pal;

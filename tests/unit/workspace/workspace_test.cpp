@@ -467,17 +467,10 @@ TEST(WorkspaceDib, ASecondImageWithTheSameKeyIsIgnored) {
 
 Dib systemLayoutDib() {
     Dib d = packedDib(2, 1, 8);
-    const ColorValue low[10] = {rgb(0, 0, 0),     rgb(128, 0, 0),     rgb(0, 128, 0),
-                                rgb(128, 128, 0), rgb(0, 0, 128),     rgb(128, 0, 128),
-                                rgb(0, 128, 128), rgb(192, 192, 192), rgb(192, 220, 192),
-                                rgb(166, 202, 240)};
-    const ColorValue high[10] = {rgb(255, 251, 240), rgb(160, 160, 164), rgb(128, 128, 128),
-                                 rgb(255, 0, 0),     rgb(0, 255, 0),     rgb(255, 255, 0),
-                                 rgb(0, 0, 255),     rgb(255, 0, 255),   rgb(0, 255, 255),
-                                 rgb(255, 255, 255)};
+    const PaletteColors system = testing_ws::withSystemColours({});
     for (uint32_t i = 0; i < 10; ++i) {
-        testing_ws::setEntry(d, i, low[i]);
-        testing_ws::setEntry(d, 246 + i, high[i]);
+        testing_ws::setEntry(d, i, system[i]);
+        testing_ws::setEntry(d, 246 + i, system[246 + i]);
     }
     d.bytes[d.xorOffset] = 1;
     d.bytes[d.xorOffset + 1] = 100;
