@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # native build and tests
   g++ make cmake ninja-build pkg-config zlib1g-dev googletest libgtest-dev libbenchmark-dev
-  # benchmarks only: the colour quantiser the program's own is compared with
-  libimagequant-dev
+  # benchmarks only: the libraries the program's own code is compared with
+  libimagequant-dev libpng-dev libgif-dev
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # the Windows program
@@ -16,7 +16,7 @@ packages=(
   # running it: Wine on a virtual X display
   wine wine64 fonts-wine xvfb xauth xdotool x11-utils
   # independent readers used by the tests
-  imagemagick python3 python3-pil icoutils
+  imagemagick python3 python3-pil icoutils pngcheck gifsicle optipng
 )
 
 missing=()
