@@ -342,6 +342,13 @@ int32_t iconPropertiesLeft(int32_t screenWidth, int32_t dialogWidth) {
     return int32_t((centred + 4) / 8 * 8);
 }
 
+int32_t imageBoxDivisor(int32_t imageWidth, int32_t imageHeight, int32_t boxWidth, int32_t boxHeight) {
+    const int64_t w = std::max(imageWidth, 1), h = std::max(imageHeight, 1);
+    const int64_t bw = std::max(boxWidth, 1), bh = std::max(boxHeight, 1);
+    const int64_t divisor = std::max((w + bw - 1) / bw, (h + bh - 1) / bh);
+    return int32_t(std::min<int64_t>(divisor, std::max(w, h)));
+}
+
 IconPropertiesTexts iconPropertiesTexts(const Workspace& ws, const std::string& displayName,
                                         const std::string& thousandsSeparator,
                                         const StringLookup& lookup) {

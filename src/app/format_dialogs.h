@@ -204,6 +204,11 @@ uint64_t formatBytes(const ImageFormat& rec);
 // rounded to the nearest multiple of 8, and never left of the screen.
 int32_t iconPropertiesLeft(int32_t screenWidth, int32_t dialogWidth);
 
+// The image box of Icon Properties shows the image at 1 / divisor of its
+// size: 1 when it fits `boxWidth` x `boxHeight`, else the smallest whole
+// divisor that makes it fit (at least one pixel a side).
+int32_t imageBoxDivisor(int32_t imageWidth, int32_t imageHeight, int32_t boxWidth, int32_t boxHeight);
+
 // Texts of page 908 for the current image.
 struct IconPropertiesTexts {
     std::string name;        // 811

@@ -125,7 +125,7 @@ void cleanState(StateBlock& s) {
         s.customColors[0] = kDefaultBackground;
     }
 
-    // The New Image Format dialog takes custom sizes of 8 to 128.
+    // The New Image Format dialog takes custom sizes of 8 to 256.
     if (s.lastCustomHeight == 0) {
         s.lastCustomWidth = kDefaultCustomSize;
         s.lastCustomHeight = kDefaultCustomSize;

@@ -77,6 +77,16 @@ void PixelSurface::blit(HDC dc, int x, int y, const BufferRect& area) const {
     BitBlt(dc, x + left, y + top, right - left, bottom - top, dc_, left, top, SRCCOPY);
 }
 
+void PixelSurface::stretch(HDC dc, int x, int y, int w, int h) const {
+    if (!dc_ || w <= 0 || h <= 0) return;
+    const int old = SetStretchBltMode(dc, HALFTONE);
+    POINT origin{};
+    SetBrushOrgEx(dc, 0, 0, &origin);
+    StretchBlt(dc, x, y, w, h, dc_, 0, 0, width_, height_, SRCCOPY);
+    SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
+    SetStretchBltMode(dc, old);
+}
+
 // ------------------------------------------------------------- the canvas
 
 namespace {

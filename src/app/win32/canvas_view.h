@@ -32,6 +32,8 @@ public:
     // Blits the rectangle to `dc` with the surface's (0, 0) at (x, y).
     void blit(HDC dc, int x, int y, const BufferRect& area) const;
     void blit(HDC dc, int x, int y) const { blit(dc, x, y, {0, 0, width_, height_}); }
+    // Draws the whole surface into the w x h rectangle at (x, y), averaged.
+    void stretch(HDC dc, int x, int y, int w, int h) const;
     void release();
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }

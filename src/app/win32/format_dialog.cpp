@@ -53,7 +53,7 @@ struct SizeFieldControls {
     }
 
     void init(HWND dialog, int32_t width, int32_t height) {
-        for (int spin : {kWidthSpin, kHeightSpin}) SendDlgItemMessageA(dialog, spin, UDM_SETRANGE32, 8, 128);
+        for (int spin : {kWidthSpin, kHeightSpin}) SendDlgItemMessageA(dialog, spin, UDM_SETRANGE32, kMinCustomSize, kMaxCustomSize);
         set(dialog, kWidthEdit, width);
         set(dialog, kHeightEdit, height);
     }
@@ -326,7 +326,11 @@ struct IconPropertiesDialog {
 void drawImageBox(const IconPropertiesDialog& d, const DRAWITEMSTRUCT& item) {
     if (d.picture.width() <= 0 || d.picture.height() <= 0) return;
     const RECT& box = item.rcItem;
-    const int w = d.picture.width(), h = d.picture.height();
+    // At its actual size; an image larger than the box (inside its border)
+    // is shown at a whole fraction of it, so that all of it is seen.
+    const int32_t divisor = imageBoxDivisor(d.picture.width(), d.picture.height(), box.right - box.left - 2,
+                                            box.bottom - box.top - 2);
+    const int w = d.picture.width() / divisor, h = d.picture.height() / divisor;
     const int x = box.left + (box.right - box.left - w) / 2;
     const int y = box.top + (box.bottom - box.top - h) / 2;
     HDC dc = item.hDC;
@@ -334,7 +338,8 @@ void drawImageBox(const IconPropertiesDialog& d, const DRAWITEMSTRUCT& item) {
     IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
     RECT border{x - 1, y - 1, x + w + 1, y + h + 1};
     DrawEdge(dc, &border, BDR_SUNKENOUTER, BF_RECT);
-    d.picture.blit(dc, x, y);
+    if (divisor == 1) d.picture.blit(dc, x, y);
+    else d.picture.stretch(dc, x, y, w, h);
     RestoreDC(dc, saved);
 }
 

@@ -19,7 +19,7 @@ namespace easelry::inproc {
 namespace {
 
 constexpr int kWidthEdit = 1055, kHeightEdit = 1057;
-constexpr const char kSizeMessage[] = "Image width and height must be between 8 and 128 pixels.";
+constexpr const char kSizeMessage[] = "Image width and height must be between 8 and 256 pixels.";
 
 // A dialog a script left open too long is cancelled, so that a dialog
 // that fails to close fails its test instead of hanging it.
@@ -370,23 +370,26 @@ TEST_F(FormatDialogs, IconPropertiesDescribesTheCurrentImageAndTheOthers) {
     EXPECT_NE(outside, RGB(0, 128, 128)) << "drawn at its actual size";
 }
 
-TEST_F(FormatDialogs, IconPropertiesShowsTheLargestImageWholeAndBlended) {
-    storeFirstFormat(128, 128, WindowsXP);
-    ASSERT_TRUE(startSaving());
+// Icon Properties of a Windows XP image of `side` pixels, drawn over the
+// background: opaque red on the left, half-transparent blue in the middle,
+// clear on the right. It is shown 128 pixels wide, at its actual size or,
+// when larger than the box, at a whole fraction of it.
+void iconPropertiesOfAnXpImage(int32_t side, const char* sizeText,
+                               const std::function<void(const std::string&)>& screenshot) {
     Shell& s = shell();
     ImageFormat* image = s.workspace.current();
-    ASSERT_TRUE(image && image->width == 128 && image->colorFormat == WindowsXP);
-    // Opaque red on the left, half-transparent blue in the middle, clear on the right.
-    for (int32_t y = 0; y < 128; ++y)
-        for (int32_t x = 0; x < 128; ++x) {
-            const uint32_t value = x < 40 ? 0xFF0000FFu : x < 80 ? 0x80FF0000u : 0u;  // 0xAABBGGRR
+    ASSERT_TRUE(image && image->width == side && image->colorFormat == WindowsXP);
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < side; ++x) {
+            const int32_t shown = x * 128 / side;
+            const uint32_t value = shown < 40 ? 0xFF0000FFu : shown < 80 ? 0x80FF0000u : 0u;  // 0xAABBGGRR
             ASSERT_TRUE(writePixel(*image, x, y, value, value == 0));
         }
     s.thousandsSeparator[0] = ',';
     s.settings.state.backgroundColor = RGB(0, 128, 128);
 
     RECT box{};
-    COLORREF red = 0, blended = 0, clear = 0;
+    COLORREF red = 0, blended = 0, clear = 0, outside = 0;
     std::string depth, colours, size;
     DialogScript script(800, [&](HWND d) {
         HWND page = FindWindowExA(d, nullptr, "#32770", nullptr);
@@ -402,8 +405,9 @@ TEST_F(FormatDialogs, IconPropertiesShowsTheLargestImageWholeAndBlended) {
         red = GetPixel(dc, left + 10, top + 64);
         blended = GetPixel(dc, left + 60, top + 64);
         clear = GetPixel(dc, left + 127, top + 127);
+        outside = GetPixel(dc, left + 129, top + 64);
         ReleaseDC(control, dc);
-        screenshot("xp128");
+        screenshot("xp" + std::to_string(side));
         PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     iconPropertiesCommand();
@@ -412,13 +416,26 @@ TEST_F(FormatDialogs, IconPropertiesShowsTheLargestImageWholeAndBlended) {
     EXPECT_GE(box.bottom, 130);
     EXPECT_EQ(depth, "32 bit, Windows XP");
     EXPECT_EQ(colours, "3");
-    EXPECT_EQ(size, "67,624 bytes");  // header, 128 rows of 512 and of 16 bytes
+    EXPECT_EQ(size, sizeText);
     EXPECT_EQ(red, RGB(255, 0, 0));
     EXPECT_EQ(clear, RGB(0, 128, 128));
+    EXPECT_NE(outside, RGB(0, 128, 128)) << "no more than 128 pixels are shown";
     // Half of the blue over the teal background.
     EXPECT_NEAR(GetRValue(blended), 0, 1);
     EXPECT_NEAR(GetGValue(blended), 63, 2);
     EXPECT_NEAR(GetBValue(blended), 191, 2);
+}
+
+TEST_F(FormatDialogs, IconPropertiesShowsTheLargestImageWholeAndBlended) {
+    storeFirstFormat(128, 128, WindowsXP);
+    ASSERT_TRUE(startSaving());
+    iconPropertiesOfAnXpImage(128, "67,624 bytes", [this](const std::string& n) { screenshot(n); });  // header, 128 rows of 512 and of 16 bytes
+}
+
+TEST_F(FormatDialogs, IconPropertiesShowsAWholeImageLargerThanItsBoxAtHalfSize) {
+    storeFirstFormat(256, 256, WindowsXP);
+    ASSERT_TRUE(startSaving());
+    iconPropertiesOfAnXpImage(256, "270,376 bytes", [this](const std::string& n) { screenshot(n); });  // header, 256 rows of 1,024 and of 32 bytes
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/win32/file_commands.h"
 #include "app/win32/preview_window.h"
 #include "shell/win32/shell.h"
+#include "editor/pixel_access.h"
 #include "formats/icon_io.h"
 #include "inproc_fixture.h"
 #include "resources/resource.h"
@@ -177,6 +178,32 @@ TEST_F(Views, ACursorArgumentAtStartUpShowsOnlyTheFormatsKept) {
     expectLaidOutFor(32, 32);
     EXPECT_TRUE(toolbarEnabled(1123));
     EXPECT_FALSE(newFormatButtonEnabled());
+    screenshot();
+}
+
+// A 256 x 256 image is laid out whole: every cell of the canvas reaches the
+// image, the list shows its item, the preview names its size.
+TEST_F(Views, ALargestImageIsLaidOutWholeAndPaintedToItsLastPixel) {
+    const std::string path = folder + "\\large.ico";
+    writeIconOf(path, {{32, 32, Color16}, {256, 256, WindowsXP}});
+    ASSERT_TRUE(start("\"" + path + "\""));
+    SendMessageA(GetDlgItem(shell().frame, 1124), LB_SETCURSEL, 1, 0);
+    SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1124, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(shell().frame, 1124)));
+    ImageFormat* image = shell().workspace.current();
+    ASSERT_TRUE(image && image->width == 256);
+    expectLaidOutFor(256, 256);
+    const CanvasGeometry& g = currentCanvasGeometry();
+    RECT client;
+    GetClientRect(shell().frame, &client);
+    EXPECT_LE(g.canvas.right, client.right);
+    EXPECT_LE(g.canvas.bottom, client.bottom);
+    sendCanvasStroke({{250, 255}, {255, 255}});
+    PixelState last, before;
+    ASSERT_TRUE(readPixel(*image, 255, 255, last));
+    ASSERT_TRUE(readPixel(*image, 249, 255, before));
+    EXPECT_FALSE(last.mask) << "the last cell paints the last pixel";
+    EXPECT_TRUE(before.mask) << "and no cell before the stroke";
     screenshot();
 }
 

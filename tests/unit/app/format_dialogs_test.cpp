@@ -13,13 +13,13 @@ namespace d = format_dlg;
 
 const StringLookup kText = builtinText;
 
-TEST(FormatDialogSize, LeavingAFieldAcceptsEightToOneHundredTwentyEight) {
+TEST(FormatDialogSize, LeavingAFieldAcceptsEightToTwoHundredFiftySix) {
     const struct {
         const char* text;
         bool accepted;
         int32_t value;
     } cases[] = {
-        {"7", false, 32},   {"8", true, 8},     {"128", true, 128},     {"129", false, 32},
+        {"7", false, 32},   {"8", true, 8},     {"256", true, 256},     {"257", false, 32},
         {"", false, 32},    {"abc", false, 32}, {" 64 ", true, 64},     {"-8", false, 32},
         {"6x", false, 32},  {"0064", true, 64}, {"99999999999", false, 32}, {"4294967304", false, 32},
     };
@@ -32,7 +32,7 @@ TEST(FormatDialogSize, LeavingAFieldAcceptsEightToOneHundredTwentyEight) {
         EXPECT_EQ(f.messageShowing, !c.accepted) << c.text;
         if (!c.accepted) {
             EXPECT_EQ(r.notice, (Notice{kStringSizeLimits, NoticeKind::Error, 0}));
-            EXPECT_EQ(r.message, "Image width and height must be between 8 and 128 pixels.");
+            EXPECT_EQ(r.message, "Image width and height must be between 8 and 256 pixels.");
         } else {
             EXPECT_EQ(f.rememberedHeight, c.value);
         }
@@ -105,7 +105,8 @@ TEST(FormatDialogNew, OpensWithTheSuggestedFormat) {
         {{24, 24, TrueColor}, 0, 0, d::kSize24, 32, 32, d::kTrueColor},
         {{20, 20, WindowsXP}, 64, 40, d::kCustom, 64, 40, d::kWindowsXP},
         {{16, 32, Color16}, 0, 0, d::kCustom, 48, 48, d::kColor16},
-        {{64, 64, Color16}, 7, 129, d::kCustom, 48, 48, d::kColor16},
+        {{64, 64, Color16}, 7, 257, d::kCustom, 48, 48, d::kColor16},
+        {{64, 64, Color16}, 256, 128, d::kCustom, 256, 128, d::kColor16},
     };
     for (const auto& c : cases) {
         Env e;
@@ -233,7 +234,7 @@ TEST(FormatDialogNew, OkDecisions) {
         if (c.stringId != 0) {
             EXPECT_EQ(ok.notice.stringId, c.stringId);
             if (c.stringId == kStringSameImage) EXPECT_EQ(ok.message, kText(kStringSameImage));
-            else EXPECT_EQ(ok.message, "Image width and height must be between 8 and 128 pixels.");
+            else EXPECT_EQ(ok.message, "Image width and height must be between 8 and 256 pixels.");
         }
     }
 }
@@ -263,7 +264,8 @@ TEST(FormatDialogAdd, OkRefusesAFormatTheListHolds) {
         {"48", "48", d::kTrueColor, FormatOkAction::Refuse, {48, 48, TrueColor}},
         {"32", "32", 0, FormatOkAction::Refuse, {32, 32, Color256}},  // no depth reads as 256
         {"40", "8", d::kMonochrome, FormatOkAction::Accept, {40, 8, Monochrome}},
-        {"129", "8", d::kMonochrome, FormatOkAction::RefuseSize, {}},
+        {"257", "8", d::kMonochrome, FormatOkAction::RefuseSize, {}},
+        {"256", "256", d::kWindowsXP, FormatOkAction::Accept, {256, 256, WindowsXP}},
     };
     for (const auto& c : cases) {
         SizeFields f;
@@ -431,6 +433,19 @@ TEST(FormatDialogProperties, LeftEdgeIsCentredOnAMultipleOfEight) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(iconPropertiesLeft(c.screen, c.dialog), c.left) << c.screen << " " << c.dialog;
+}
+
+TEST(IconPropertiesImageBox, ALargerImageIsShownAtAWholeFractionThatFits) {
+    const struct {
+        int32_t w, h, boxW, boxH, divisor;
+    } cases[] = {
+        {128, 128, 130, 131, 1},  // fits: actual size
+        {256, 256, 130, 131, 2},  {256, 64, 130, 131, 2},   {64, 256, 130, 131, 2},
+        {256, 256, 80, 200, 4},   // the narrower side decides
+        {256, 256, 0, -3, 256},   // no box: one pixel, never a division by zero
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(imageBoxDivisor(c.w, c.h, c.boxW, c.boxH), c.divisor) << c.w << "x" << c.h << " in " << c.boxW;
 }
 
 }  // namespace

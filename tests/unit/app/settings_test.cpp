@@ -203,7 +203,7 @@ TEST(SettingsTest, FieldsOutOfRangeFallBackToTheirDefaults) {
         {"per cent 0", [](StateBlock& s) { s.dodgeBurnPercent = 0; }, [](StateBlock& s) { s.dodgeBurnPercent = 25; }},
         {"per cent 100", [](StateBlock& s) { s.dodgeBurnPercent = 100; }, [](StateBlock& s) { s.dodgeBurnPercent = 25; }},
         {"custom width", [](StateBlock& s) { s.lastCustomWidth = 7; }, [](StateBlock& s) { s.lastCustomWidth = 48; }},
-        {"custom height", [](StateBlock& s) { s.lastCustomHeight = 129; }, [](StateBlock& s) { s.lastCustomHeight = 48; }},
+        {"custom height", [](StateBlock& s) { s.lastCustomHeight = 257; }, [](StateBlock& s) { s.lastCustomHeight = 48; }},
         {"custom height 0", [](StateBlock& s) { s.lastCustomHeight = 0; },
          [](StateBlock& s) { s.lastCustomWidth = s.lastCustomHeight = 48; }},
         {"font height", [](StateBlock& s) { s.textFont.lfHeight = -5000000; },
