@@ -72,6 +72,7 @@ bool commandApplies(uint16_t number, const CommandContext& c) {
     if (info->changesFormats && c.formatsLocked) return false;
     if (info->group == CommandGroup::RecentFile && number - 1034 > c.recentFileCount) return false;
     if (number == 1124 && !c.formatListHasSelection) return false;
+    if (number == 1120 && !c.iconWorkspace) return false;
     return true;
 }
 

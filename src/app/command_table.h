@@ -46,11 +46,13 @@ struct CommandContext {
     bool formatsLocked = false;  // linked mode "P"
     int recentFileCount = 0;
     bool formatListHasSelection = true;  // the image-format list (1124)
+    bool iconWorkspace = true;  // New Image Format adds formats to icons only
 };
 
 // False for commands that are to be ignored: a linked-mode command without
 // a partner, a recent file in linked mode, New/Remove Image Format
-// while the formats are locked, a recent file beyond the list, the format
+// while the formats are locked, New Image Format on a cursor or GIF image,
+// a recent file beyond the list, the format
 // list's notification with no item selected, and unknown numbers.
 bool commandApplies(uint16_t number, const CommandContext& context);
 

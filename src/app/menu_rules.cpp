@@ -81,7 +81,7 @@ MenuUpdate toolsRules(const MenuContext& c) {
     u.items.push_back(item(c, 1071, true, c.colorBTransparent));
     u.items.push_back(item(c, 1072, true, !c.colorBTransparent));
     u.items.push_back(item(c, 1098, c.isWindowsXP));
-    u.items.push_back(item(c, 1120, !c.formatsLocked));
+    u.items.push_back(item(c, 1120, !c.formatsLocked && c.iconWorkspace));
     u.items.push_back(item(c, 1121, !c.formatsLocked));
     u.setXpEffects = true;
     u.xpEffectsEnabled = c.isWindowsXP;

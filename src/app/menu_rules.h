@@ -34,6 +34,7 @@ struct MenuContext {
     bool previewShown = false;
     bool modifiersShown = false;
     bool formatsLocked = false;
+    bool iconWorkspace = true;  // New Image Format is for icons only
     bool colorBTransparent = false;
     int currentTool = 1077;  // 1076..1090; the shapes report their base 1082 or 1085
     int shapeVariant = 0;    // 0..5 when the tool is a shape

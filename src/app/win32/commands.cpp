@@ -90,6 +90,7 @@ CommandContext dispatchContext() {
     c.standalone = s.standaloneMode;
     c.hasPartner = s.ddePartner != nullptr;
     c.formatsLocked = s.formatsLocked;
+    c.iconWorkspace = s.workspace.resourceType == ResourceType::Icon;
     c.recentFileCount = s.recentFiles.count;
     return c;
 }

@@ -143,6 +143,7 @@ MenuContext currentMenuContext() {
     c.previewShown = windowShown(s.previewWindow);
     c.modifiersShown = windowShown(s.paintModifiers);
     c.formatsLocked = s.formatsLocked;
+    c.iconWorkspace = s.workspace.resourceType == ResourceType::Icon;
     c.colorBTransparent = s.settings.colorBTransparent;
     c.currentTool = s.tools.currentTool;
     c.shapeVariant = s.settings.state.shapeVariant;

@@ -127,6 +127,10 @@ TEST(MenuRules, ToolsLockedFormatsColorBModeAndXpEffects) {
     EXPECT_FALSE(find(u, 1071)->checked);
     EXPECT_TRUE(u.setXpEffects);
     EXPECT_FALSE(u.xpEffectsEnabled);
+    c.iconWorkspace = false;  // a cursor or a GIF image
+    EXPECT_FALSE(find(menuRules(3, c), 1120)->enabled);
+    EXPECT_TRUE(find(menuRules(3, c), 1121)->enabled);
+    c.iconWorkspace = true;
     c.formatsLocked = true;
     c.colorBTransparent = true;
     c.isWindowsXP = true;
@@ -170,6 +174,8 @@ TEST(CommandTable, IgnoredCommands) {
         {1121, {false, true, true, 0, true}, false},
         {1134, {false, true, true, 0, true}, false},
         {1120, {false, true, false, 0, true}, true},
+        {1120, {true, false, false, 0, true, false}, false},  // a cursor or GIF image
+        {1121, {true, false, false, 0, true, false}, true},
         {1124, {true, false, false, 0, false}, false},  // no item selected
         {1124, {true, false, false, 0, true}, true},
         {1000, {true, false, false, 0, true}, false},   // unknown
