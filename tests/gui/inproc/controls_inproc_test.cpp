@@ -114,7 +114,12 @@ TEST_F(Controls, ShiftInTheMiddleOfAStrokeLocksTheAxisOfTheNextMove) {
                     pointAt(s.x, s.y);
                     const CellPos want{s.x, s.y};
                     // The move has arrived when the status bar shows its pixel.
-                    pumpUntil([want] { return canvasInputState().shown == want; }, 3000);
+                    POINT at{};
+                    ASSERT_TRUE(pumpUntil([want] { return canvasInputState().shown == want; }, 3000))
+                        << "the move to " << s.x << "," << s.y << " shows " << canvasInputState().shown.x << ","
+                        << canvasInputState().shown.y << " with the pointer at "
+                        << (GetCursorPos(&at) ? std::to_string(at.x) + "," + std::to_string(at.y) : "?")
+                        << ", Shift " << (GetAsyncKeyState(VK_SHIFT) < 0 ? "down" : "up");
                     break;
                 }
                 case ShiftDown:

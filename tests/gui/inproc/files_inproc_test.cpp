@@ -559,7 +559,7 @@ TEST_F(Files, NewImageFormatRefusesASizeOutsideItsLimits) {
             if (GetDlgItem(d, 1064)) {
                 CheckRadioButton(d, 1050, 1054, 1054);
                 SendMessageA(d, WM_COMMAND, MAKEWPARAM(1054, BN_CLICKED), 0);
-                SetDlgItemTextA(d, 1055, "129");
+                SetDlgItemTextA(d, 1055, "257");
                 PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
                 return true;
             }
@@ -575,7 +575,7 @@ TEST_F(Files, NewImageFormatRefusesASizeOutsideItsLimits) {
         SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1120, 0), 0);
     }
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes[0], "Image width and height must be between 8 and 128 pixels.");
+    EXPECT_EQ(boxes[0], "Image width and height must be between 8 and 256 pixels.");
     EXPECT_EQ(shell().workspace.formats.size(), 1u);
 }
 

@@ -160,13 +160,26 @@ void sendCanvasStroke(const std::vector<POINT>& pixels, int button) {
 
 void realPointerTo(HWND window, POINT client) {
     ClientToScreen(window, &client);
-    SetCursorPos(client.x, client.y);
-    // SetCursorPos moves the pointer; a real move event lets the window see it.
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = MOUSEEVENTF_MOVE;
-    SendInput(1, &in, sizeof in);
-    pumpPending();
+    auto there = [&] {
+        POINT at{};
+        return GetCursorPos(&at) && at.x == client.x && at.y == client.y;
+    };
+    // Under Wine the pointer lives in the X server, and a motion event it
+    // sent before (from where the pointer was) may still be on its way and
+    // put the pointer back: the move is made again until it holds.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SetCursorPos(client.x, client.y);
+        // SetCursorPos moves the pointer; a real move event lets the window see it.
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = MOUSEEVENTF_MOVE;
+        SendInput(1, &in, sizeof in);
+        pumpPending();
+        if (!pumpUntil(there, 1000)) continue;
+        Sleep(20);
+        pumpPending();
+        if (there()) return;
+    }
 }
 
 void realButton(bool down, bool right) {
@@ -264,6 +277,20 @@ void realKey(WORD virtualKey, bool down) {
     in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
     SendInput(1, &in, sizeof in);
     pumpPending();
+}
+
+void realText(const std::string& text) {
+    for (const wchar_t c : gui::widen(text)) {
+        INPUT in[2]{};
+        for (INPUT& i : in) {
+            i.type = INPUT_KEYBOARD;
+            i.ki.wScan = c;
+            i.ki.dwFlags = KEYEVENTF_UNICODE;
+        }
+        in[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+        pumpPending();
+    }
 }
 
 // The pixels of a client rectangle as the screen shows them, read from the

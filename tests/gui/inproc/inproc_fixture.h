@@ -103,6 +103,8 @@ std::string unixPathOf(const std::string& windowsPath);
 void realPointerTo(HWND window, POINT client);
 void realButton(bool down, bool right = false);
 void realKey(WORD virtualKey, bool down);
+// Types `text` to the window with the focus, one character at a time.
+void realText(const std::string& text);
 
 class InProcessTest : public ::testing::Test {
 protected:
