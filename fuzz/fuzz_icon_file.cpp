@@ -29,7 +29,7 @@ bool movesOnRead(const ImageFormat& rec) {
 
 void checkSound(const IconReadResult& r, size_t size) {
     check(!r.workspace.formats.empty());
-    uint64_t bytes = 0;
+    uint64_t bytes = 0, pngBytes = 0;
     for (const ImageFormat& rec : r.workspace.formats) {
         check(rec.hasImage() && !rec.isBlank);
         check(rec.width >= 1 && rec.width <= 256 && rec.height >= 1 && rec.height <= 256);
@@ -38,10 +38,17 @@ void checkSound(const IconReadResult& r, size_t size) {
         check(l.valid && l.dibSize == rec.dibSize && l.xorSize == rec.xorSize && l.andSize == rec.andSize);
         check(rec.hotSpotX >= 0 && rec.hotSpotX < rec.width && rec.hotSpotY >= 0 && rec.hotSpotY < rec.height);
         if (r.workspace.resourceType == ResourceType::Icon) check(rec.hotSpotX == 0 && rec.hotSpotY == 0);
-        bytes += rec.xorSize;
+        if (rec.storedAsPng) {
+            check(rec.colorFormat == WindowsXP);
+            pngBytes += rec.dibSize;
+        } else {
+            bytes += rec.xorSize;
+        }
     }
-    // Every image's colour bits come from the file's own bytes.
+    // Every bitmap's colour bits come from the file's own bytes; the PNG
+    // images unpack to no more than their limit.
     check(bytes <= size);
+    check(pngBytes <= kLargestPngImagesRead);
 }
 
 }  // namespace
@@ -87,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         check(got.dib == want.dib);
+        check(got.storedAsPng == (want.storedAsPng || (want.colorFormat == WindowsXP && (want.width == 256 || want.height == 256))));
     }
     if (stable) check(writeIconFile(back.workspace, type) == file);
     return 0;

@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "formats/png_file.h"
+#include "workspace/convert.h"
+
 namespace easelry {
 namespace {
 
@@ -142,7 +145,11 @@ IconImageProblem iconImageProblem(std::span<const uint8_t> block) {
     PackedDibLayout l;
     const IconImageKind kind = classifyIconImage(block, l);
     if (kind == IconImageKind::Dib || kind == IconImageKind::DibWithoutMask) return IconImageProblem::None;
-    if (kind == IconImageKind::Png) return IconImageProblem::Png;
+    if (kind == IconImageKind::Png) {
+        std::vector<uint8_t> dib;
+        bool outOfMemory = false;
+        return packedDibFromPng(block, dib, outOfMemory);
+    }
     if (block.size() < kBitmapInfoHeaderSize) return IconImageProblem::Damaged;
     const uint8_t* h = block.data();
     const uint32_t bits = getLe16(h + kHdrBitCount);
@@ -204,16 +211,73 @@ IconImageKind classifyIconImage(std::span<const uint8_t> block, PackedDibLayout&
     return IconImageKind::Unsupported;
 }
 
+IconImageProblem packedDibFromPng(std::span<const uint8_t> block, std::vector<uint8_t>& dib, bool& outOfMemory) {
+    dib.clear();
+    outOfMemory = false;
+    Picture picture;
+    switch (decodePng(block, picture, kMaxIconSide)) {
+        case PngStatus::Ok: break;
+        case PngStatus::TooLarge: return IconImageProblem::TooLarge;
+        case PngStatus::OutOfMemory: outOfMemory = true; return IconImageProblem::Damaged;
+        default: return IconImageProblem::Damaged;
+    }
+    const int32_t w = picture.width, h = picture.height;
+    const uint64_t xorSize = 4 * uint64_t(w) * uint64_t(h);
+    const uint64_t andStride = rowStride(1, uint64_t(w));
+    if (!tryResize(dib, size_t(kBitmapInfoHeaderSize + xorSize + andStride * uint64_t(h)))) {
+        outOfMemory = true;
+        return IconImageProblem::Damaged;
+    }
+    uint8_t* hdr = dib.data();
+    putLe32(hdr, kBitmapInfoHeaderSize);
+    putLe32(hdr + kHdrWidth, uint32_t(w));
+    putLe32(hdr + kHdrHeight, uint32_t(h));
+    putLe16(hdr + kHdrPlanes, 1);
+    putLe16(hdr + kHdrBitCount, 32);
+    putLe32(hdr + kHdrSizeImage, uint32_t(xorSize));
+    // Both pictures run bottom-up; a 24-bit one is padded, and opaque.
+    uint8_t* xorBits = hdr + kBitmapInfoHeaderSize;
+    const uint32_t stride = picture.stride();
+    for (int32_t row = 0; row < h; ++row) {
+        const uint8_t* src = picture.bits.data() + size_t(row) * stride;
+        uint8_t* dst = xorBits + 4 * size_t(w) * size_t(row);
+        if (picture.bitCount == 32) {
+            std::memcpy(dst, src, 4 * size_t(w));
+            continue;
+        }
+        for (int32_t x = 0; x < w; ++x) {
+            dst[4 * x] = src[3 * x];
+            dst[4 * x + 1] = src[3 * x + 1];
+            dst[4 * x + 2] = src[3 * x + 2];
+            dst[4 * x + 3] = 0xFF;
+        }
+    }
+    maskFromAlpha(xorBits, size_t(xorSize), xorBits + xorSize, size_t(andStride * uint64_t(h)), w, h,
+                  AlphaMaskMode::ZeroIsTransparent);
+    return IconImageProblem::None;
+}
+
 bool encodeIconFile(int resourceType, const std::vector<IconImageRef>& images,
                     std::vector<uint8_t>& out) {
     out.clear();
     if (resourceType != kIconFileType && resourceType != kCursorFileType) return false;
     if (images.empty() || images.size() > 0xFFFF) return false;
 
+    // A PNG image's layout gives its size from IHDR and its whole block as totalSize.
     std::vector<PackedDibLayout> layouts(images.size());
     uint64_t fileSize = kIconFileHeaderSize + kIconDirEntrySize * uint64_t(images.size());
     for (size_t i = 0; i < images.size(); ++i) {
-        if (!measurePackedDib(images[i].dib, layouts[i])) return false;
+        if (!images[i].png.empty()) {
+            PngHeader h;
+            if (readPngHeader(images[i].png, h) != PngStatus::Ok || h.width > uint32_t(kMaxDibSide) ||
+                h.height > uint32_t(kMaxDibSide))
+                return false;
+            layouts[i].width = int32_t(h.width);
+            layouts[i].height = int32_t(h.height);
+            layouts[i].totalSize = images[i].png.size();
+        } else if (!measurePackedDib(images[i].dib, layouts[i])) {
+            return false;
+        }
         fileSize += layouts[i].totalSize;
         if (fileSize > 0xFFFFFFFFull) return false;
     }
@@ -229,6 +293,20 @@ bool encodeIconFile(int resourceType, const std::vector<IconImageRef>& images,
         const PackedDibLayout& l = layouts[i];
         const uint8_t* src = images[i].dib.data();
         uint8_t* entry = file + kIconFileHeaderSize + kIconDirEntrySize * i;
+        if (!images[i].png.empty()) {
+            entry[0] = l.width >= 256 ? 0 : uint8_t(l.width);
+            entry[1] = l.height >= 256 ? 0 : uint8_t(l.height);
+            entry[2] = 0;
+            entry[3] = 0;
+            const bool cursor = resourceType == kCursorFileType;
+            putLe16(entry + 4, cursor ? images[i].hotSpotX : uint16_t(1));
+            putLe16(entry + 6, cursor ? images[i].hotSpotY : uint16_t(32));
+            putLe32(entry + 8, uint32_t(l.totalSize));
+            putLe32(entry + 12, uint32_t(offset));
+            std::memcpy(file + offset, images[i].png.data(), images[i].png.size());
+            offset += l.totalSize;
+            continue;
+        }
 
         const uint8_t colorCount = l.bitCount == 1 ? 2 : l.bitCount == 4 ? 16 : 0;
         entry[0] = l.width >= 256 ? 0 : uint8_t(l.width);

@@ -120,12 +120,20 @@ IconImageKind classifyIconImage(std::span<const uint8_t> block, PackedDibLayout&
 // The PNG file signature.
 bool startsWithPngSignature(std::span<const uint8_t> block);
 
-// Why an entry's image block cannot be held (classifyIconImage did not make
-// it a Dib): PNG-compressed, a bitmap wider or taller than kMaxIconSide, a
-// bitmap kind (header, planes, depth, compression) the editor does not hold,
-// or data that does not fit what its header says.
-enum class IconImageProblem : uint8_t { None, Png, TooLarge, UnsupportedKind, Damaged };
+// Why an entry's image block cannot be held: an image (bitmap or PNG) wider
+// or taller than kMaxIconSide, a bitmap kind (header, planes, depth,
+// compression) the editor does not hold, or data that does not fit what its
+// header says (for a PNG: data that does not decode). None for a bitmap
+// classifyIconImage takes and for a PNG that decodes.
+enum class IconImageProblem : uint8_t { None, TooLarge, UnsupportedKind, Damaged };
 IconImageProblem iconImageProblem(std::span<const uint8_t> block);
+
+// A PNG block as an icon's image: decoded (at most kMaxIconSide a side) into
+// a 32-bit packed DIB in the layout above, single height, with straight
+// colour and alpha (255 in every pixel of a PNG without alpha) and the mask
+// set exactly where alpha is 0. The problem it has otherwise (TooLarge or
+// Damaged); out of memory gives Damaged with `outOfMemory` set.
+IconImageProblem packedDibFromPng(std::span<const uint8_t> block, std::vector<uint8_t>& dib, bool& outOfMemory);
 
 // The bytes to read of a file of `fileSize` bytes before the rest: the
 // header, then the directory it declares. checkIconFileStart judges those
@@ -136,11 +144,13 @@ IconImageProblem iconImageProblem(std::span<const uint8_t> block);
 IconDirectoryStatus checkIconFileStart(std::span<const uint8_t> head, uint64_t fileSize, uint64_t& wanted);
 
 // One image to write: its packed DIB (see above) and, for a cursor, its hot
-// spot. The caller's bytes are only read.
+// spot; or, when `png` is not empty, a PNG file stored as the image in place
+// of the DIB (which is then not used). The caller's bytes are only read.
 struct IconImageRef {
     std::span<const uint8_t> dib;
     uint16_t hotSpotX = 0;
     uint16_t hotSpotY = 0;
+    std::span<const uint8_t> png = {};
 };
 
 // Builds the bytes of an icon file (resourceType kIconFileType) or a cursor
@@ -150,9 +160,12 @@ struct IconImageRef {
 // the hot spot, for an icon with colour count 0 the header's planes and bit
 // count, for an icon with colour count 2 or 16 zero; then the image's size
 // (header, colour table, XOR and AND bytes) and its offset in the file.
-// Returns false, with `out` empty, for an unknown type, no images, more than
-// 65535 images, an image that measurePackedDib refuses, a file that would not
-// fit 32-bit offsets, or when memory runs out.
+// A PNG image is written as it is; its entry takes width and height from its
+// IHDR, colour count 0, planes 1 and bit count 32 (a cursor: the hot spot)
+// and the PNG's size. Returns false, with `out` empty, for an unknown type,
+// no images, more than 65535 images, an image that measurePackedDib (or for
+// a PNG readPngHeader) refuses, a file that would not fit 32-bit offsets, or
+// when memory runs out.
 bool encodeIconFile(int resourceType, const std::vector<IconImageRef>& images,
                     std::vector<uint8_t>& out);
 

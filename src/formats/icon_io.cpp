@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "formats/icon_file.h"
+#include "formats/png_file.h"
 
 namespace easelry {
 
@@ -19,6 +20,12 @@ void putLe32(uint8_t* p, uint32_t v) {
 }
 
 bool is32x32(const ImageFormat& rec) { return rec.width == 32 && rec.height == 32; }
+
+// Windows expects its 256-pixel images PNG-compressed; an image that came in
+// so goes out so. Only Windows XP images: a PNG always reads back as one.
+bool storesAsPng(const ImageFormat& rec) {
+    return rec.colorFormat == WindowsXP && (rec.width == kMaxIconSide || rec.height == kMaxIconSide || rec.storedAsPng);
+}
 
 bool hasOtherThan32x32(const Workspace& ws) {
     return std::any_of(ws.formats.begin(), ws.formats.end(), [](const ImageFormat& r) { return !is32x32(r); });
@@ -51,7 +58,6 @@ IconReadResult failed(IconReadResult&& r, IconReadStatus status) {
 
 int32_t causeOf(IconImageProblem p) {
     switch (p) {
-        case IconImageProblem::Png: return kLeftOutPng;
         case IconImageProblem::TooLarge: return kLeftOutTooLarge;
         case IconImageProblem::UnsupportedKind: return kLeftOutKind;
         default: return kLeftOutDamaged;
@@ -60,9 +66,9 @@ int32_t causeOf(IconImageProblem p) {
 
 std::string causesText(int32_t causes, const StringLookup& lookup) {
     std::string out;
-    const int32_t bits[] = {kLeftOutPng, kLeftOutTooLarge, kLeftOutKind, kLeftOutDamaged};
-    const int ids[] = {kStringCausePng, kStringCauseTooLarge, kStringCauseKind, kStringCauseDamaged};
-    for (int i = 0; i < 4; ++i) {
+    const int32_t bits[] = {kLeftOutTooLarge, kLeftOutKind, kLeftOutDamaged};
+    const int ids[] = {kStringCauseTooLarge, kStringCauseKind, kStringCauseDamaged};
+    for (int i = 0; i < 3; ++i) {
         if (!(causes & bits[i])) continue;
         if (!out.empty()) out += ", ";
         out += lookup ? lookup(ids[i]) : std::string();
@@ -122,19 +128,76 @@ IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& l
     // bytes can claim more; an entry past that budget is left out, so a small
     // file cannot make the editor hold a huge workspace.
     uint64_t budget = uint64_t(size);
+    uint64_t pngBudget = kLargestPngImagesRead;
     std::vector<uint8_t> copy;
     // The keys made so far: the first entry of a key wins.
     std::unordered_set<uint64_t> made;
     auto keyCode = [](int32_t w, int32_t h, int32_t code) {
         return (uint64_t(uint32_t(w)) << 40) | (uint64_t(uint32_t(h)) << 20) | uint64_t(uint32_t(code));
     };
+    auto leaveOut = [&](int32_t cause) {
+        ++r.entriesLeftOut;
+        r.leftOutCauses |= cause;
+    };
+    // Makes the record of a packed image with its single height; false when
+    // memory ran out.
+    auto make = [&](const IconDirEntry& e, uint64_t key, bool fromPng) {
+        switch (makeFormatFromDib(ws, r.palette, r.notices, copy.data(), copy.size(), true)) {
+            case DibResult::Made: {
+                made.insert(key);
+                ImageFormat& rec = *ws.current();
+                rec.storedAsPng = fromPng;
+                if (cursor) {
+                    rec.hotSpotX = std::min<int32_t>(e.planes, rec.width - 1);
+                    rec.hotSpotY = std::min<int32_t>(e.bitCount, rec.height - 1);
+                }
+                break;
+            }
+            case DibResult::AlreadyPresent: break;
+            case DibResult::Refused: leaveOut(kLeftOutDamaged); break;
+            case DibResult::OutOfMemory: return false;
+        }
+        return true;
+    };
     for (const IconDirEntry& e : dir.entries) {
         const std::span<const uint8_t> block = file.subspan(e.imageOffset, e.bytesInResource);
         PackedDibLayout l;
         const IconImageKind kind = classifyIconImage(block, l);
+        if (kind == IconImageKind::Png) {
+            // The PNG's own header gives the size; the directory's bytes may say anything.
+            PngHeader png;
+            if (readPngHeader(block, png) != PngStatus::Ok) {
+                leaveOut(kLeftOutDamaged);
+                continue;
+            }
+            if (png.width > uint32_t(kMaxIconSide) || png.height > uint32_t(kMaxIconSide)) {
+                leaveOut(kLeftOutTooLarge);
+                continue;
+            }
+            const uint64_t key = keyCode(int32_t(png.width), int32_t(png.height), WindowsXP);
+            if (made.count(key)) continue;  // the first one stays
+            const uint64_t unpacked = dibLayout(int32_t(png.width), int32_t(png.height), WindowsXP).dibSize;
+            if (block.size() > budget || unpacked > pngBudget) {
+                leaveOut(kLeftOutDamaged);
+                continue;
+            }
+            bool outOfMemory = false;
+            const IconImageProblem problem = packedDibFromPng(block, copy, outOfMemory);
+            if (outOfMemory) {
+                r.notices.push_back({kStringOutOfMemory, NoticeKind::Error, 0});
+                return failed(std::move(r), IconReadStatus::OutOfMemory);
+            }
+            if (problem != IconImageProblem::None) {
+                leaveOut(causeOf(problem));
+                continue;
+            }
+            budget -= block.size();
+            pngBudget -= unpacked;
+            if (!make(e, key, true)) return failed(std::move(r), IconReadStatus::OutOfMemory);
+            continue;
+        }
         if (kind != IconImageKind::Dib && kind != IconImageKind::DibWithoutMask) {
-            ++r.entriesLeftOut;
-            r.leftOutCauses |= causeOf(iconImageProblem(block));
+            leaveOut(causeOf(iconImageProblem(block)));
             continue;
         }
         // The key of the image as makeFormatFromDib will take it.
@@ -145,8 +208,7 @@ IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& l
         if (made.count(key)) continue;  // the first one stays
         const uint64_t held = std::min<uint64_t>(l.totalSize, block.size());
         if (held > budget) {
-            ++r.entriesLeftOut;
-            r.leftOutCauses |= kLeftOutDamaged;  // entries that share their bytes
+            leaveOut(kLeftOutDamaged);  // entries that share their bytes
             continue;
         }
         budget -= held;
@@ -164,23 +226,7 @@ IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& l
         putLe32(copy.data() + 8, uint32_t(l.height));
         putLe32(copy.data() + 20, uint32_t(l.xorSize));
         alphaFromMaskWhenAllClear(copy, l);
-
-        switch (makeFormatFromDib(ws, r.palette, r.notices, copy.data(), copy.size(), true)) {
-            case DibResult::Made:
-                made.insert(key);
-                if (cursor) {
-                    ImageFormat& rec = *ws.current();
-                    rec.hotSpotX = std::min<int32_t>(e.planes, rec.width - 1);
-                    rec.hotSpotY = std::min<int32_t>(e.bitCount, rec.height - 1);
-                }
-                break;
-            case DibResult::AlreadyPresent: break;
-            case DibResult::Refused:
-                ++r.entriesLeftOut;
-                r.leftOutCauses |= kLeftOutDamaged;
-                break;
-            case DibResult::OutOfMemory: return failed(std::move(r), IconReadStatus::OutOfMemory);
-        }
+        if (!make(e, key, false)) return failed(std::move(r), IconReadStatus::OutOfMemory);
     }
 
     if (ws.formats.empty()) {
@@ -242,15 +288,22 @@ std::vector<uint8_t> writeIconFile(const Workspace& ws, ResourceType target) {
     if (records.empty()) return out;
     const bool cursor = target == ResourceType::Cursor;
     std::vector<IconImageRef> refs;
+    // The PNG-compressed images, one slot per record made first so that the refs into them stay valid.
+    std::vector<std::vector<uint8_t>> pngs;
     try {
         refs.reserve(records.size());
+        pngs.resize(records.size());
     } catch (const std::bad_alloc&) {
         return out;
     }
-    for (int k : records) {
-        const ImageFormat& rec = ws.formats[size_t(k)];
+    for (size_t i = 0; i < records.size(); ++i) {
+        const ImageFormat& rec = ws.formats[size_t(records[i])];
         IconImageRef ref;
         ref.dib = std::span<const uint8_t>(rec.dib.data(), std::min<size_t>(rec.dib.size(), rec.dibSize));
+        if (storesAsPng(rec)) {
+            if (!pngFromFormat(rec, pngs[i])) return out;
+            ref.png = pngs[i];
+        }
         if (cursor) {
             ref.hotSpotX = uint16_t(std::clamp<int32_t>(rec.hotSpotX, 0, std::max(rec.width - 1, 0)));
             ref.hotSpotY = uint16_t(std::clamp<int32_t>(rec.hotSpotY, 0, std::max(rec.height - 1, 0)));

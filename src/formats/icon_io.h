@@ -37,11 +37,14 @@ constexpr int kStringFileDamaged = 50;     // "%s" ends before the images it lis
 constexpr int kStringFileTooLarge = 51;    // "%s" is larger than an icon file can be
 constexpr int kStringNothingEditable = 52; // "%s" holds no image the editor can edit (%s: the causes)
 // The causes 49 and 52 name, by the bits of their notice's `arg`.
-constexpr int kStringCausePng = 53, kStringCauseTooLarge = 54, kStringCauseKind = 55, kStringCauseDamaged = 56;
-constexpr int32_t kLeftOutPng = 1, kLeftOutTooLarge = 2, kLeftOutKind = 4, kLeftOutDamaged = 8;
+constexpr int kStringCauseTooLarge = 54, kStringCauseKind = 55, kStringCauseDamaged = 56;
+constexpr int32_t kLeftOutTooLarge = 2, kLeftOutKind = 4, kLeftOutDamaged = 8;
 
 // The largest file Open reads.
 constexpr uint64_t kLargestIconFileRead = 64ull << 20;
+// The most bytes the PNG-compressed images of one file together unpack to
+// (a PNG can hold a thousand times its size); entries past it are left out.
+constexpr uint64_t kLargestPngImagesRead = 64ull << 20;
 
 // Dialog templates of the cursor rules.
 constexpr int kDialogCursorSaveAsk = 922;      // READ BEFORE PROCEEDING: Proceed / Cancel
@@ -77,10 +80,11 @@ struct IconReadResult {
     // been loaded for True Color and Windows XP images); goes live with the
     // workspace.
     PaletteState palette;
-    // Entries that were skipped (PNG-compressed images, depths, compression or
-    // header kinds the editor does not hold, damaged blocks), and why, as the
-    // kLeftOut bits. When some were and others were read, notices holds 49
-    // once, its arg the causes.
+    // Entries that were skipped (images larger than 256 x 256, depths,
+    // compression or header kinds the editor does not hold, damaged blocks
+    // and PNG images that do not decode), and why, as the kLeftOut bits.
+    // When some were and others were read, notices holds 49 once, its arg
+    // the causes.
     uint32_t entriesLeftOut = 0;
     int32_t leftOutCauses = 0;
     Notices notices;
@@ -92,9 +96,12 @@ struct IconReadResult {
 // the header declares. A 32-bit image takes its mask from its alpha; one
 // whose alpha is 0 in every pixel takes its alpha from its mask instead
 // (255 where the mask is clear), and one stored without its mask counts as
-// having a clear one. The images read from one file together never take
-// more bytes from it than it holds: entries that share their bytes past
-// that are left out.
+// having a clear one. A PNG-compressed image (of any colour type and depth,
+// up to 256 x 256, its size taken from the PNG and not from the directory)
+// becomes a Windows XP format, its mask from its alpha, marked storedAsPng.
+// The images read from one file together never take more bytes from it than
+// it holds: entries that share their bytes past that are left out; and the
+// PNG images together unpack to at most kLargestPngImagesRead bytes.
 IconReadResult readIconFile(const uint8_t* data, size_t size, const Workspace& live,
                             const PaletteState& livePalette);
 
@@ -130,7 +137,11 @@ std::vector<int> iconFileRecords(const Workspace& ws, ResourceType target);
 // (width and height bytes, colour count 2, 16 or 0, planes and bit count or
 // for a cursor the hot spot, size, offset) and the images, each written from a
 // copy whose header says the doubled height and XOR + AND bytes; the records
-// are not touched. Empty when there is nothing to write or memory runs out.
+// are not touched. A Windows XP record 256 pixels wide or high, or one read
+// from a PNG-compressed image (storedAsPng), is stored PNG-compressed, as
+// Windows expects of its large images; every other record as a bitmap (a
+// PNG always reads back as Windows XP, so only those records may use it).
+// Empty when there is nothing to write or memory runs out.
 std::vector<uint8_t> writeIconFile(const Workspace& ws, ResourceType target);
 
 // After the written file has replaced the target: the workspace is of the

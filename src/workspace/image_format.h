@@ -103,6 +103,7 @@ struct ImageFormat {
     bool pendingUpdates = false;  // changed since the last icon or cursor save
     bool isBlank = false;         // made empty and never painted
     bool hasAlpha = false;        // 32-bit image
+    bool storedAsPng = false;     // came from a PNG-compressed icon image: saved PNG-compressed again
 
     // The packed image: header, colour table, XOR bits, AND mask. Empty
     // while no image is built (xorSize 0).

@@ -146,15 +146,16 @@ inline std::vector<uint32_t> expectedRgba(const ImageFormat& rec) {
 }
 
 // Compares a reader's pixels with the expected ones: where alpha is 0 only
-// the alpha counts. Returns "" when they agree, else where they first differ.
+// the alpha counts (unless `exact`, when every byte does). Returns "" when
+// they agree, else where they first differ.
 inline std::string comparePixels(const std::vector<uint32_t>& want, const std::vector<uint32_t>& got,
-                                 int32_t width) {
+                                 int32_t width, bool exact = false) {
     if (want.size() != got.size())
         return "pixel count " + std::to_string(got.size()) + ", expected " + std::to_string(want.size());
     size_t bad = 0;
     std::string first;
     for (size_t i = 0; i < want.size(); ++i) {
-        const bool clear = (want[i] >> 24) == 0;
+        const bool clear = !exact && (want[i] >> 24) == 0;
         const bool same = clear ? (got[i] >> 24) == 0 : got[i] == want[i];
         if (same) continue;
         if (bad++ == 0) {

@@ -3,13 +3,7 @@
 // holds; and files those tools write, read by the program.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,141 +11,15 @@
 #include "formats/icon_file.h"
 #include "formats/icon_io.h"
 #include "interop_support.h"
+#include "tool_fixture.h"
 
 namespace easelry::interop {
 namespace {
 
-constexpr const char* kPython = "/usr/bin/python3";
-constexpr const char* kConvert = "/usr/bin/convert";
-constexpr const char* kIcotool = "/usr/bin/icotool";
-
-// The Pillow side of the tests.
-constexpr const char* kPillowScript = R"PY(
-import struct, sys
-from PIL import Image, IcoImagePlugin
-
-def directory_offsets(path):
-    with open(path, 'rb') as f:
-        data = f.read()
-    count = struct.unpack_from('<H', data, 4)[0]
-    return [struct.unpack_from('<I', data, 6 + 16 * i + 12)[0] for i in range(count)]
-
-cmd = sys.argv[1]
-if cmd == 'ico':
-    # Every entry in file order: "index width height" and prefix<index>.rgba.
-    path, prefix = sys.argv[2], sys.argv[3]
-    with open(path, 'rb') as f:
-        ico = IcoImagePlugin.IcoFile(f)
-        offsets = [e['offset'] for e in ico.entry]
-        for i, off in enumerate(directory_offsets(path)):
-            im = ico.frame(offsets.index(off)).convert('RGBA')
-            print(i, im.size[0], im.size[1])
-            with open('%s%d.rgba' % (prefix, i), 'wb') as out:
-                out.write(im.tobytes())
-elif cmd == 'cur':
-    # The colour part of the image Pillow picks from a cursor file.
-    im = Image.open(sys.argv[2])
-    im.load()
-    print(im.size[0], im.size[1])
-    with open(sys.argv[3], 'wb') as out:
-        out.write(im.convert('RGB').tobytes())
-elif cmd == 'png-rgba':
-    im = Image.open(sys.argv[2]).convert('RGBA')
-    print(im.size[0], im.size[1])
-    with open(sys.argv[3], 'wb') as out:
-        out.write(im.tobytes())
-elif cmd == 'make-png':
-    # make-png out width height colours alpha: a pattern of `colours` colours;
-    # alpha 'binary' (0 or 255) or 'varied'.
-    out, w, h, n, alpha = sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), sys.argv[6]
-    im = Image.new('RGBA', (w, h))
-    for y in range(h):
-        for x in range(w):
-            k = (x * 7 + y * 13 + (x * y) // 5) % n
-            r, g, b = (k * 37) % 256, (k * 91 + 17) % 256, (k * 53 + 5) % 256
-            if n == 2:
-                r = g = b = 255 * k
-            if alpha == 'binary':
-                a = 0 if (x + 2 * y) % 7 == 0 else 255
-            else:
-                a = (x * 11 + y * 3) % 256
-            im.putpixel((x, y), (r, g, b, a))
-    im.save(out)
-elif cmd == 'make-ico':
-    # make-ico out format png...: one frame per PNG, none resampled.
-    out, fmt, pngs = sys.argv[2], sys.argv[3], [Image.open(p) for p in sys.argv[4:]]
-    pngs.sort(key=lambda im: im.size)
-    options = {'sizes': [im.size for im in pngs], 'append_images': pngs[:-1]}
-    if fmt == 'bmp':
-        options['bitmap_format'] = 'bmp'
-    pngs[-1].save(out, **options)
-)PY";
-
-class Interop : public ::testing::Test {
+class Interop : public ToolFixture {
 protected:
-    static void SetUpTestSuite() {
-        std::string base = ::testing::TempDir();
-        if (base.empty() || base.back() != '/') base += '/';
-        std::string pattern = base + "easelry_interop_XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) dir_ = std::string(buf.data()) + "/";
-        std::ofstream(dir_ + "pillow.py") << kPillowScript;
-    }
-    static void TearDownTestSuite() {
-        if (!dir_.empty() && !std::getenv("EASELRY_KEEP_INTEROP"))
-            std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
-    void SetUp() override {
-        ASSERT_FALSE(dir_.empty());
-        for (const char* tool : {kPython, kConvert, kIcotool})
-            if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
-    }
-
-    static std::string path(const std::string& name) { return dir_ + name; }
-
-    // Runs a command; its standard output (and error) in `out`.
-    static int run(const std::string& cmd, std::string& out) {
-        out.clear();
-        std::FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-        if (!p) return -1;
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        return pclose(p);
-    }
-    static std::string pillow(const std::string& args) {
-        std::string out;
-        const int rc = run(std::string(kPython) + " '" + path("pillow.py") + "' " + args, out);
-        EXPECT_EQ(rc, 0) << args << "\n" << out;
-        return out;
-    }
-
-    static bool writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream f(path(name), std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return bool(f);
-    }
-    static std::vector<uint8_t> readFile(const std::string& fullPath) {
-        std::ifstream f(fullPath, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    }
-    // Raw RGBA (or RGB) bytes as 0xAARRGGBB pixels.
-    static std::vector<uint32_t> pixelsOf(const std::vector<uint8_t>& raw, int channels) {
-        std::vector<uint32_t> out;
-        for (size_t i = 0; i + size_t(channels) <= raw.size(); i += size_t(channels))
-            out.push_back(argb(raw[i], raw[i + 1], raw[i + 2], channels == 4 ? raw[i + 3] : 255));
-        return out;
-    }
-
-    // Reads a file the way the program opens it.
-    static IconReadResult programRead(const std::string& fullPath) {
-        const std::vector<uint8_t> bytes = readFile(fullPath);
-        return readIconFile(bytes.data(), bytes.size(), Workspace{}, quietPalette());
-    }
-
-    static std::string dir_;
+    void SetUp() override { requireTools({kPython, kConvert, kIcotool}); }
 };
-std::string Interop::dir_;
 
 // Each case written by the program, with the records in file order.
 struct Written {
@@ -289,33 +157,28 @@ protected:
         ASSERT_GE(k, 0) << "no " << s.width << "x" << s.height << "x" << colorFormat;
         EXPECT_EQ(comparePixels(s.pixels, expectedRgba(ws.formats[size_t(k)]), s.width), "");
     }
-    static std::string tool(const std::string& cmd) {
-        std::string out;
-        EXPECT_EQ(run(cmd, out), 0) << cmd << "\n" << out;
-        return out;
-    }
 };
 
-TEST_F(ToolFiles, PillowBitmapIconsOpenAndPngIconsAreReported) {
+TEST_F(ToolFiles, PillowIconsOpenAsBitmapsAndAsPngImages) {
     const Source s16 = makePng("pil16.png", 16, 16, 40, true);
     const Source s32 = makePng("pil32.png", 32, 32, 40, true);
     const Source s48 = makePng("pil48.png", 48, 48, 40, false);
     const std::string pngs = " '" + s16.png + "' '" + s32.png + "' '" + s48.png + "'";
 
-    // Pillow writes 32-bit bitmaps without their AND mask.
-    pillow("make-ico '" + path("pil_bmp.ico") + "' bmp" + pngs);
-    IconReadResult r = programRead(path("pil_bmp.ico"));
-    ASSERT_EQ(r.status, IconReadStatus::Read);
-    EXPECT_EQ(r.entriesLeftOut, 0u);
-    EXPECT_EQ(r.workspace.formats.size(), 3u);
-    for (const Source* s : {&s16, &s32, &s48}) expectHolds(r.workspace, *s, WindowsXP);
-
-    // Its default stores every image PNG-compressed: nothing the editor holds.
-    pillow("make-ico '" + path("pil_png.ico") + "' png" + pngs);
-    r = programRead(path("pil_png.ico"));
-    EXPECT_EQ(r.status, IconReadStatus::NothingUsable);
-    EXPECT_EQ(r.entriesLeftOut, 3u);
-    EXPECT_EQ(r.notices, (Notices{{kStringNothingEditable, NoticeKind::Error, kLeftOutPng}}));
+    // Pillow writes 32-bit bitmaps without their AND mask; its default
+    // stores every image PNG-compressed.
+    for (const std::string format : {"bmp", "png"}) {
+        SCOPED_TRACE(format);
+        const std::string name = "pil_" + format + ".ico";
+        pillow("make-ico '" + path(name) + "' " + format + pngs);
+        const IconReadResult r = programRead(path(name));
+        ASSERT_EQ(r.status, IconReadStatus::Read);
+        EXPECT_EQ(r.entriesLeftOut, 0u);
+        EXPECT_TRUE(r.notices.empty());
+        EXPECT_EQ(r.workspace.formats.size(), 3u);
+        for (const Source* s : {&s16, &s32, &s48}) expectHolds(r.workspace, *s, WindowsXP);
+        for (const ImageFormat& rec : r.workspace.formats) EXPECT_EQ(rec.storedAsPng, format == "png");
+    }
 }
 
 TEST_F(ToolFiles, IcotoolIconsOfEveryDepthAndACompressedOne) {
@@ -349,10 +212,11 @@ TEST_F(ToolFiles, IcotoolIconsOfEveryDepthAndACompressedOne) {
          big.png + "'");
     const IconReadResult r = programRead(path("mix.ico"));
     ASSERT_EQ(r.status, IconReadStatus::Read);
-    EXPECT_EQ(r.entriesLeftOut, 1u);
-    EXPECT_EQ(r.notices, (Notices{{kStringImagesLeftOut, NoticeKind::Exclamation, kLeftOutPng}}));
-    EXPECT_EQ(r.workspace.formats.size(), 2u);
+    EXPECT_EQ(r.entriesLeftOut, 0u);
+    EXPECT_TRUE(r.notices.empty());
+    EXPECT_EQ(r.workspace.formats.size(), 3u);
     expectHolds(r.workspace, b, WindowsXP);
+    expectHolds(r.workspace, big, WindowsXP);
     const int k = findFormat(r.workspace, 16, 16, Color16);
     ASSERT_GE(k, 0);
     EXPECT_EQ(comparePixels(a.pixels, expectedRgba(r.workspace.formats[size_t(k)]), 16), "");
@@ -381,18 +245,21 @@ TEST_F(ToolFiles, IcotoolCursorsCarryTheirHotSpots) {
     EXPECT_EQ(cursorRuleAtOpen(r.workspace), CursorOpenRule::AskEditAs);
 }
 
-TEST_F(ToolFiles, ImageMagickIconsOpenWithTheirLargeImageReported) {
+TEST_F(ToolFiles, ImageMagickIconsOpenWithTheirLargePngImage) {
     const Source s16 = makePng("im16.png", 16, 16, 600, true);
     const Source s32 = makePng("im32.png", 32, 32, 40, false);
     const Source s256 = makePng("im256.png", 256, 256, 600, true);
     tool(std::string(kConvert) + " '" + s16.png + "' '" + s32.png + "' '" + s256.png + "' '" + path("im.ico") + "'");
     const IconReadResult r = programRead(path("im.ico"));
     ASSERT_EQ(r.status, IconReadStatus::Read);
-    EXPECT_EQ(r.entriesLeftOut, 1u);
-    EXPECT_EQ(r.notices, (Notices{{kStringImagesLeftOut, NoticeKind::Exclamation, kLeftOutPng}}));
-    ASSERT_EQ(r.workspace.formats.size(), 2u);
+    EXPECT_EQ(r.entriesLeftOut, 0u);
+    EXPECT_TRUE(r.notices.empty());
+    ASSERT_EQ(r.workspace.formats.size(), 3u);
     expectHolds(r.workspace, s16, WindowsXP);
     expectHolds(r.workspace, s32, WindowsXP);
+    expectHolds(r.workspace, s256, WindowsXP);
+    // ImageMagick stores the 256-pixel image PNG-compressed, the others as bitmaps.
+    for (const ImageFormat& rec : r.workspace.formats) EXPECT_EQ(rec.storedAsPng, rec.width == 256);
 }
 
 // The program's own files, written, opened and written again, are the same

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/png_file.h"
+#include "png_test_files.h"
+
 namespace easelry {
 namespace {
 
@@ -319,6 +322,116 @@ TEST(IconFileRead, DirectoryAndImagesAsWritten) {
     const IconDirEntry& e = dir.entries[0];
     EXPECT_EQ(classifyIconImage(std::span(file).subspan(e.imageOffset, e.bytesInResource - 1), l),
               IconImageKind::Unsupported);
+}
+
+
+// ---------------------------------------------------------------------------
+// PNG-compressed images
+// ---------------------------------------------------------------------------
+
+// An RGBA PNG of w x h whose pixel (x, y) has alpha 0 where x == y.
+std::vector<uint8_t> rgbaPng(int32_t w, int32_t h) {
+    Picture p;
+    EXPECT_TRUE(makePicture(p, w, h, 32));
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t* px = p.bits.data() + size_t(h - 1 - y) * p.stride() + 4 * size_t(x);
+            px[0] = uint8_t(x);
+            px[1] = uint8_t(y);
+            px[2] = 7;
+            px[3] = x == y ? 0 : uint8_t(100 + x);
+        }
+    std::vector<uint8_t> png;
+    EXPECT_TRUE(encodePng(p, png));
+    return png;
+}
+
+TEST(IconFileWrite, PngImagesAreStoredAsTheyAreWithTheirOwnEntry) {
+    const std::vector<uint8_t> dib = packed(16, 16, 4), big = rgbaPng(256, 256), small = rgbaPng(48, 20);
+    for (const int type : {int(kIconFileType), int(kCursorFileType)}) {
+        SCOPED_TRACE(type);
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(encodeIconFile(type, {{dib}, {{}, 5, 6, big}, {dib, 7, 8, small}}, file));
+        struct Want {
+            uint8_t width, height;
+            const std::vector<uint8_t>* png;
+            uint16_t hotX, hotY;
+        };
+        const Want want[] = {{0, 0, &big, 5, 6}, {48, 20, &small, 7, 8}};
+        for (size_t i = 0; i < 2; ++i) {
+            const size_t e = 6 + 16 * (i + 1);
+            EXPECT_EQ(file[e], want[i].width);
+            EXPECT_EQ(file[e + 1], want[i].height);
+            EXPECT_EQ(file[e + 2], 0);  // colour count
+            EXPECT_EQ(file[e + 3], 0);
+            EXPECT_EQ(le16(file, e + 4), type == kCursorFileType ? want[i].hotX : 1);
+            EXPECT_EQ(le16(file, e + 6), type == kCursorFileType ? want[i].hotY : 32);
+            EXPECT_EQ(le32(file, e + 8), want[i].png->size());
+            const uint32_t at = le32(file, e + 12);
+            ASSERT_LE(at + want[i].png->size(), file.size());
+            EXPECT_EQ(std::vector<uint8_t>(file.begin() + at, file.begin() + at + want[i].png->size()), *want[i].png);
+        }
+        EXPECT_EQ(le32(file, 6 + 16 * 2 + 12), le32(file, 6 + 16 + 12) + big.size());
+    }
+    std::vector<uint8_t> notPng = big;
+    notPng[12] = 'X';  // IHDR's type
+    std::vector<uint8_t> file{1};
+    EXPECT_FALSE(encodeIconFile(kIconFileType, {{dib}, {{}, 0, 0, notPng}}, file));
+    EXPECT_TRUE(file.empty());
+}
+
+TEST(IconImage, PngBlocksBecome32BitPackedImages) {
+    using namespace png_test;
+    // A grey image without alpha: opaque; RGBA: the mask follows alpha.
+    const std::vector<uint8_t> grey = fileOf({ihdr(3, 2, 2, 0), idat(unfilteredRows({{0x1B}, {0xE4}})), kIend});
+    const std::vector<uint8_t> rgba = rgbaPng(5, 3);
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>* png;
+        int32_t width, height;
+    };
+    for (const Case& c : {Case{"grey", &grey, 3, 2}, Case{"RGBA", &rgba, 5, 3}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> dib;
+        bool outOfMemory = true;
+        ASSERT_EQ(packedDibFromPng(*c.png, dib, outOfMemory), IconImageProblem::None);
+        EXPECT_FALSE(outOfMemory);
+        EXPECT_EQ(iconImageProblem(*c.png), IconImageProblem::None);
+        PackedDibLayout l;
+        ASSERT_TRUE(measurePackedDib(dib, l));
+        EXPECT_EQ(l.totalSize, dib.size());
+        EXPECT_EQ(l.width, c.width);
+        EXPECT_EQ(l.height, c.height);
+        EXPECT_EQ(l.bitCount, 32);
+        EXPECT_EQ(le32(dib, 20), l.xorSize);
+        Picture p;
+        ASSERT_EQ(decodePng(*c.png, p, 256), PngStatus::Ok);
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x) {
+                const uint8_t* px = dib.data() + l.xorOffset + 4 * size_t((c.height - 1 - y) * c.width + x);
+                const ColorValue color = rgb(px[2], px[1], px[0]);
+                EXPECT_EQ(color, p.colorAt(x, y)) << x << "," << y;
+                EXPECT_EQ(px[3], p.alphaAt(x, y)) << x << "," << y;
+                const bool masked = dib[l.andOffset + l.andStride * size_t(c.height - 1 - y) + size_t(x / 8)] &
+                                    (0x80u >> (x % 8));
+                EXPECT_EQ(masked, px[3] == 0) << x << "," << y;
+            }
+    }
+
+    // What cannot be held says why.
+    std::vector<uint8_t> damaged = rgba;
+    damaged[45] ^= 0xFF;  // inside the compressed data
+    const std::vector<uint8_t> wide = rgbaPng(257, 1), bad = fileOf({ihdr(1, 1, 3, 0), kIend});
+    const std::pair<const std::vector<uint8_t>*, IconImageProblem> problems[] = {
+        {&damaged, IconImageProblem::Damaged}, {&wide, IconImageProblem::TooLarge}, {&bad, IconImageProblem::Damaged}};
+    for (const auto& [png, problem] : problems) {
+        std::vector<uint8_t> dib{1};
+        bool outOfMemory = true;
+        EXPECT_EQ(packedDibFromPng(*png, dib, outOfMemory), problem);
+        EXPECT_FALSE(outOfMemory);
+        EXPECT_TRUE(dib.empty());
+        EXPECT_EQ(iconImageProblem(*png), problem);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "formats/icon_file.h"
+#include "formats/png_file.h"
+#include "png_test_files.h"
 
 namespace easelry {
 namespace {
@@ -425,10 +427,10 @@ TEST(IconRead, MessagesNameTheFileAndTheCauses) {
     EXPECT_EQ(iconReadMessage({kStringNothingEditable, NoticeKind::Error, kLeftOutTooLarge}, path, builtinText),
               "The file \"C:\\icons\\x.ico\" holds no image Easelry can edit (images larger than 256 x 256 "
               "pixels). Nothing was opened.");
-    EXPECT_EQ(iconReadMessage({kStringImagesLeftOut, NoticeKind::Exclamation, kLeftOutPng | kLeftOutDamaged}, path,
+    EXPECT_EQ(iconReadMessage({kStringImagesLeftOut, NoticeKind::Exclamation, kLeftOutKind | kLeftOutDamaged}, path,
                               builtinText),
-              "Some images in this file use formats Easelry cannot edit (PNG-compressed images, damaged image "
-              "data). They were left out and will not be written back when you save.");
+              "Some images in this file use formats Easelry cannot edit (compressed bitmaps or depths Easelry does "
+              "not hold, damaged image data). They were left out and will not be written back when you save.");
     EXPECT_EQ(iconReadMessage({30, NoticeKind::Error, 0}, path, builtinText), builtinText(30));
 }
 
@@ -449,8 +451,7 @@ TEST(IconRead, MalformedEntriesAreRefusedOrLeftOut) {
         IconReadStatus status;  // of the file with the good second entry
         int32_t cause;          // the damaged entry is left out while the rest opens, for this cause
     };
-    constexpr int32_t kNo = 0, kKind = kLeftOutKind, kBig = kLeftOutTooLarge, kBad = kLeftOutDamaged,
-                      kPng = kLeftOutPng;
+    constexpr int32_t kNo = 0, kKind = kLeftOutKind, kBig = kLeftOutTooLarge, kBad = kLeftOutDamaged;
     const Case cases[] = {
         {"truncated header", [](std::vector<uint8_t>& f, size_t, size_t, uint32_t) { f.resize(20); },
          IconReadStatus::TooShort, kNo},
@@ -494,12 +495,12 @@ TEST(IconRead, MalformedEntriesAreRefusedOrLeftOut) {
         {"stored size below a header",
          [](std::vector<uint8_t>& f, size_t e, size_t, uint32_t) { put32(f, e + 8, 39); },
          IconReadStatus::Read, kBad},
-        {"PNG image",
+        {"PNG signature over a bitmap",
          [](std::vector<uint8_t>& f, size_t, size_t i, uint32_t) {
              const uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
              std::memcpy(f.data() + i, sig, 8);
          },
-         IconReadStatus::Read, kPng},
+         IconReadStatus::Read, kBad},
     };
     Live live;
     for (const Case& c : cases) {
@@ -741,6 +742,216 @@ TEST(IconRead, EntriesSharingTheirBytesCannotOutgrowTheFile) {
     EXPECT_LE(held, shared.size());
     EXPECT_GT(r.entriesLeftOut, 0u);
     EXPECT_EQ(r.workspace.formats.size() + r.entriesLeftOut, n);
+}
+
+
+// ---------------------------------------------------------------------------
+// PNG-compressed images
+// ---------------------------------------------------------------------------
+
+// The PNG a Windows XP image of the packed DIB would be stored as.
+std::vector<uint8_t> pngOf(const TestDib& d) {
+    Picture p;
+    EXPECT_TRUE(makePicture(p, d.w, d.h, 32));
+    std::copy(d.bytes.begin() + ptrdiff_t(d.xorOffset()), d.bytes.begin() + ptrdiff_t(d.andOffset()), p.bits.begin());
+    std::vector<uint8_t> png;
+    EXPECT_TRUE(encodePng(p, png));
+    return png;
+}
+
+// A file of the images in the order given; each is a packed DIB or a PNG.
+struct Image {
+    const TestDib* dib = nullptr;
+    std::vector<uint8_t> png = {};
+    uint16_t hotX = 0, hotY = 0;
+};
+std::vector<uint8_t> mixedFile(int type, const std::vector<Image>& images) {
+    std::vector<IconImageRef> refs;
+    for (const Image& i : images)
+        refs.push_back({i.dib ? std::span<const uint8_t>(i.dib->bytes) : std::span<const uint8_t>(), i.hotX, i.hotY,
+                        i.png});
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(encodeIconFile(type, refs, out));
+    return out;
+}
+
+TEST(IconRead, PngImagesBecomeWindowsXpFormats) {
+    const TestDib bitmap = noiseDib(16, 16, 4, 1);
+    const TestDib xp = noiseDib(20, 10, 32, 2);  // its mask in step with its alpha
+    // A 2-bit palette image with tRNS: decoded to 32 bits, alpha from tRNS.
+    const std::vector<uint8_t> palette =
+        png_test::fileOf({png_test::ihdr(4, 1, 2, 3), {"PLTE", {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9}}, {"tRNS", {0, 0x40}},
+                png_test::idat(png_test::unfilteredRows({{0x1B}})), png_test::kIend});
+    for (const int type : {int(kIconFileType), int(kCursorFileType)}) {
+        SCOPED_TRACE(type);
+        std::vector<uint8_t> f = mixedFile(type, {{&bitmap}, {nullptr, pngOf(xp), 19, 9}, {nullptr, palette, 3, 0}});
+        // The directory's size bytes are not what the PNG says: they are not used.
+        f[6 + 16] = 7;
+        f[6 + 16 + 1] = 0;
+        Live live;
+        const IconReadResult r = live.read(f);
+        ASSERT_EQ(r.status, IconReadStatus::Read);
+        EXPECT_EQ(r.entriesLeftOut, 0u);
+        EXPECT_TRUE(r.notices.empty());
+        EXPECT_EQ(keysOf(r.workspace), (std::vector<FormatKey>{{16, 16, Color16}, {20, 10, WindowsXP}, {4, 1, WindowsXP}}));
+        const ImageFormat* fromBitmap = recordOf(r.workspace, 16, 16, Color16);
+        const ImageFormat* fromPng = recordOf(r.workspace, 20, 10, WindowsXP);
+        const ImageFormat* fromPalette = recordOf(r.workspace, 4, 1, WindowsXP);
+        ASSERT_TRUE(fromBitmap && fromPng && fromPalette);
+        EXPECT_FALSE(fromBitmap->storedAsPng);
+        EXPECT_TRUE(fromPng->storedAsPng);
+        EXPECT_TRUE(fromPalette->storedAsPng);
+        Live fromDib;  // the same image read as a bitmap
+        EXPECT_EQ(fromPng->dib, fromDib.ws.formats[size_t(fromDib.add(xp))].dib);
+        EXPECT_TRUE(fromPng->hasAlpha);
+        if (type == kCursorFileType) {
+            EXPECT_EQ(fromPng->hotSpotX, 19);
+            EXPECT_EQ(fromPng->hotSpotY, 9);
+        }
+        // Pixels as 0xAABBGGRR: red transparent, green at alpha 0x40, blue and the grey opaque.
+        const uint8_t* px = fromPalette->xorBits();
+        const uint32_t want[] = {0x000000FF, 0x4000FF00, 0xFFFF0000, 0xFF090909};
+        for (int32_t x = 0; x < 4; ++x) {
+            const uint32_t v = uint32_t(px[4 * x + 2]) | uint32_t(px[4 * x + 1]) << 8 | uint32_t(px[4 * x]) << 16 |
+                               uint32_t(px[4 * x + 3]) << 24;
+            EXPECT_EQ(v, want[x]) << x;
+            EXPECT_EQ(fromPalette->maskBit(x, 0), x == 0) << x;
+        }
+    }
+}
+
+TEST(IconRead, PngImagesThatCannotBeHeldSayWhy) {
+    using png_test::fileOf, png_test::ihdr, png_test::idat, png_test::unfilteredRows, png_test::kIend;
+    const TestDib good = noiseDib(32, 32, 4, 12);
+    const TestDib big = noiseDib(256, 256, 32, 13);
+    const std::vector<uint8_t> whole = pngOf(noiseDib(16, 16, 32, 14));
+    std::vector<uint8_t> corrupt = whole;
+    corrupt[50] ^= 0xFF;  // inside the compressed data
+    const std::vector<uint8_t> wide = fileOf({ihdr(257, 1, 8, 6), idat(unfilteredRows({std::vector<uint8_t>(1028)})), kIend});
+    const std::vector<uint8_t> noPalette = fileOf({ihdr(1, 1, 8, 3), idat(unfilteredRows({{0}})), kIend});
+    const std::vector<uint8_t> rgb = fileOf({ihdr(1, 1, 8, 2), idat(unfilteredRows({{1, 2, 3}})), kIend});
+    // Changes to the file around the PNG block; the writer takes only sound PNGs.
+    using Edit = void (*)(std::vector<uint8_t>& f, size_t entry, size_t block);
+    const Edit none = [](std::vector<uint8_t>&, size_t, size_t) {};
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>* png;
+        Edit edit;
+        int32_t cause;
+    };
+    const Case cases[] = {
+        {"cut short", &whole, [](std::vector<uint8_t>& f, size_t e, size_t) { put32(f, e + 8, le32(f, e + 8) - 40); },
+         kLeftOutDamaged},
+        {"signature only", &whole, [](std::vector<uint8_t>& f, size_t e, size_t) { put32(f, e + 8, 8); }, kLeftOutDamaged},
+        {"depth the colour type does not allow", &rgb, [](std::vector<uint8_t>& f, size_t, size_t b) { f[b + 24] = 5; },
+         kLeftOutDamaged},
+        {"compressed data damaged", &corrupt, none, kLeftOutDamaged},
+        {"no palette", &noPalette, none, kLeftOutDamaged},
+        {"wider than 256", &wide, none, kLeftOutTooLarge},
+    };
+    Live live;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> f = mixedFile(kIconFileType, {{nullptr, *c.png}, {&good}, {nullptr, pngOf(big)}});
+        c.edit(f, 6, le32(f, 6 + 12));
+        const IconReadResult r = live.read(f);
+        ASSERT_EQ(r.status, IconReadStatus::Read);
+        EXPECT_EQ(r.entriesLeftOut, 1u);
+        EXPECT_EQ(r.notices, (Notices{{kStringImagesLeftOut, NoticeKind::Exclamation, c.cause}}));
+        EXPECT_EQ(keysOf(r.workspace), (std::vector<FormatKey>{{32, 32, Color16}, {256, 256, WindowsXP}}));
+
+        std::vector<uint8_t> alone = mixedFile(kIconFileType, {{nullptr, *c.png}});
+        c.edit(alone, 6, 22);
+        const IconReadResult a = live.read(alone);
+        EXPECT_EQ(a.status, IconReadStatus::NothingUsable);
+        EXPECT_EQ(a.notices, (Notices{{kStringNothingEditable, NoticeKind::Error, c.cause}}));
+    }
+}
+
+// Windows XP images of 256 pixels a side, and those read from PNG images,
+// are stored PNG-compressed; everything else stays a bitmap. Both read back
+// as the same images, still marked.
+TEST(IconRoundTrip, PngCompressedWhereWindowsExpectsIt) {
+    for (const ResourceType type : {ResourceType::Icon, ResourceType::Cursor}) {
+        SCOPED_TRACE(int(type));
+        const bool cursor = type == ResourceType::Cursor;
+        Live live;
+        struct Rec {
+            int32_t w, h;
+            int bits;
+            bool fromPng, wantPng;
+        };
+        const std::vector<Rec> recs =
+            cursor ? std::vector<Rec>{{32, 32, 32, true, true}, {32, 32, 24, false, false}, {32, 32, 8, false, false}}
+                   : std::vector<Rec>{{256, 256, 32, false, true}, {256, 128, 32, false, true},
+                                      {16, 256, 32, false, true},  {256, 256, 8, false, false},
+                                      {256, 256, 24, false, false}, {48, 48, 32, true, true},
+                                      {32, 32, 32, false, false}};
+        uint32_t seed = 40;
+        for (const Rec& r : recs) {
+            const int k = live.add(noiseDib(r.w, r.h, r.bits, seed++), cursor ? r.w - 1 : 0, 0);
+            live.ws.formats[size_t(k)].storedAsPng = r.fromPng;
+        }
+        const std::vector<uint8_t> f = writeIconFile(live.ws, type);
+        ASSERT_FALSE(f.empty());
+        IconDirectory dir;
+        ASSERT_EQ(readIconDirectory(f, dir), IconDirectoryStatus::Ok);
+        const std::vector<int> order = iconFileRecords(live.ws, type);
+        ASSERT_EQ(dir.entries.size(), order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            const ImageFormat& rec = live.ws.formats[size_t(order[i])];
+            SCOPED_TRACE(::testing::Message() << rec.width << "x" << rec.height << "x" << rec.colorFormat);
+            const IconDirEntry& e = dir.entries[i];
+            const bool png = rec.colorFormat == WindowsXP && (rec.width == 256 || rec.height == 256 || rec.storedAsPng);
+            const std::span<const uint8_t> block = std::span(f).subspan(e.imageOffset, e.bytesInResource);
+            EXPECT_EQ(startsWithPngSignature(block), png);
+            if (!png) continue;
+            EXPECT_EQ(e.width, uint8_t(rec.width));
+            EXPECT_EQ(e.height, uint8_t(rec.height));
+            EXPECT_EQ(e.colorCount, 0);
+            EXPECT_EQ(e.planes, cursor ? uint16_t(rec.hotSpotX) : 1);
+            EXPECT_EQ(e.bitCount, cursor ? 0 : 32);
+        }
+        const IconReadResult back = live.read(f);
+        ASSERT_EQ(back.status, IconReadStatus::Read);
+        EXPECT_TRUE(back.notices.empty());
+        ASSERT_EQ(back.workspace.formats.size(), recs.size());
+        for (const ImageFormat& want : live.ws.formats) {
+            const ImageFormat* got = recordOf(back.workspace, want.width, want.height, want.colorFormat);
+            ASSERT_NE(got, nullptr);
+            EXPECT_EQ(got->dib, want.dib);
+            EXPECT_EQ(got->hotSpotX, want.hotSpotX);
+            const bool png = want.colorFormat == WindowsXP && (want.width == 256 || want.height == 256 || want.storedAsPng);
+            EXPECT_EQ(got->storedAsPng, png);
+        }
+        // And written again, the same bytes.
+        EXPECT_EQ(writeIconFile(back.workspace, type), f);
+    }
+}
+
+// Small PNG images can stand for large ones: together they unpack to no
+// more than kLargestPngImagesRead bytes, and past that are left out.
+TEST(IconRead, PngImagesCannotUnpackPastTheirLimit) {
+    std::vector<Image> images;
+    uint64_t claimed = 0;
+    for (uint32_t w = 256; w >= 254; --w)
+        for (uint32_t h = 256; h >= 128; --h) {
+            const std::vector<uint8_t> zeros(size_t(h) * (1 + 4 * w), 0);
+            images.push_back({nullptr, png_test::fileOf({png_test::ihdr(w, h, 8, 6), png_test::idat(zeros), png_test::kIend})});
+            claimed += dibLayout(int32_t(w), int32_t(h), WindowsXP).dibSize;
+        }
+    ASSERT_GT(claimed, kLargestPngImagesRead);
+    const std::vector<uint8_t> f = mixedFile(kIconFileType, images);
+    ASSERT_LT(f.size(), claimed / 200);
+    Live live;
+    const IconReadResult r = live.read(f);
+    ASSERT_EQ(r.status, IconReadStatus::Read);
+    uint64_t held = 0;
+    for (const ImageFormat& rec : r.workspace.formats) held += rec.dibSize;
+    EXPECT_LE(held, kLargestPngImagesRead);
+    EXPECT_GT(r.entriesLeftOut, 0u);
+    EXPECT_EQ(r.workspace.formats.size() + r.entriesLeftOut, images.size());
+    EXPECT_EQ(r.notices, (Notices{{kStringImagesLeftOut, NoticeKind::Exclamation, kLeftOutDamaged}}));
 }
 
 }  // namespace

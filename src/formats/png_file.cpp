@@ -1,0 +1,602 @@
+// PNG files: header, decoder of every colour type and depth, RGBA writer (formats/, above the model).
+#include "formats/png_file.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "formats/crc32.h"
+
+namespace easelry {
+namespace {
+
+constexpr uint8_t kSignature[kPngSignatureSize] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr size_t kIhdrDataSize = 13;
+constexpr size_t kChunkOverhead = 12;  // length, type and CRC
+constexpr size_t kIhdrEnd = kPngSignatureSize + kChunkOverhead + kIhdrDataSize;
+constexpr uint32_t kMaxChunkLength = 0x7FFFFFFFu;
+// Deflate never makes more than 1032 bytes of one byte of its input (a
+// match of 258 bytes coded in two bits); anything the IHDR claims beyond
+// that cannot be in the file.
+constexpr uint64_t kMaxInflateRatio = 1032;
+// zlib's counts are 32-bit; the streams are fed in pieces no larger.
+constexpr uint64_t kZlibPiece = 1u << 30;
+
+uint32_t getBe32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+uint16_t getBe16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+void putBe32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+bool isType(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+uint32_t channelsOf(uint8_t colorType) {
+    switch (colorType) {
+        case 0: return 1;
+        case 2: return 3;
+        case 3: return 1;
+        case 4: return 2;
+        case 6: return 4;
+        default: return 0;
+    }
+}
+
+bool depthAllowed(uint8_t colorType, uint8_t depth) {
+    switch (colorType) {
+        case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        case 2:
+        case 4:
+        case 6: return depth == 8 || depth == 16;
+        default: return false;
+    }
+}
+
+// Bytes of one row of `width` pixels, without its filter byte.
+uint64_t rowBytesOf(uint64_t width, uint32_t bitsPerPixel) { return (width * bitsPerPixel + 7) / 8; }
+
+// The seven Adam7 passes: first column and row, and their steps.
+struct Pass {
+    uint32_t x0, y0, dx, dy;
+};
+constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+constexpr Pass kWhole = {0, 0, 1, 1};
+
+uint32_t passExtent(uint32_t size, uint32_t start, uint32_t step) {
+    return size > start ? (size - start + step - 1) / step : 0;
+}
+
+// The image as the passes lay it out in the inflated data.
+struct PassLayout {
+    Pass pass;
+    uint32_t width = 0, height = 0;
+    uint64_t rowBytes = 0;
+    uint64_t offset = 0;  // of its first filter byte
+};
+
+// Every non-empty pass (one for a plain image) and the bytes they need.
+uint64_t layPasses(const PngHeader& h, std::vector<PassLayout>& out) {
+    const uint32_t bpp = pngBitsPerPixel(h);
+    uint64_t total = 0;
+    const Pass* passes = h.interlace ? kAdam7 : &kWhole;
+    const size_t count = h.interlace ? 7 : 1;
+    for (size_t i = 0; i < count; ++i) {
+        PassLayout l;
+        l.pass = passes[i];
+        l.width = passExtent(h.width, l.pass.x0, l.pass.dx);
+        l.height = passExtent(h.height, l.pass.y0, l.pass.dy);
+        if (l.width == 0 || l.height == 0) continue;  // an empty pass has no rows at all, not even filter bytes
+        l.rowBytes = rowBytesOf(l.width, bpp);
+        l.offset = total;
+        total += uint64_t(l.height) * (1 + l.rowBytes);
+        out.push_back(l);
+    }
+    return total;
+}
+
+uint8_t paeth(uint8_t a, uint8_t b, uint8_t c) {
+    const int p = int(a) + int(b) - int(c);
+    const int pa = std::abs(p - int(a)), pb = std::abs(p - int(b)), pc = std::abs(p - int(c));
+    if (pa <= pb && pa <= pc) return a;
+    return pb <= pc ? b : c;
+}
+
+// Undoes the row filters of one pass in place. False for a filter type above 4.
+bool unfilterPass(uint8_t* data, const PassLayout& l, size_t bpp) {
+    const size_t n = size_t(l.rowBytes);
+    const uint8_t* prior = nullptr;
+    for (uint32_t r = 0; r < l.height; ++r) {
+        uint8_t* f = data + size_t(l.offset) + size_t(r) * (1 + n);
+        uint8_t* row = f + 1;
+        switch (f[0]) {
+            case 0: break;
+            case 1:
+                for (size_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
+                break;
+            case 2:
+                if (prior)
+                    for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
+                break;
+            case 3:
+                for (size_t i = 0; i < n; ++i) {
+                    const unsigned a = i >= bpp ? row[i - bpp] : 0, b = prior ? prior[i] : 0;
+                    row[i] = uint8_t(row[i] + ((a + b) >> 1));
+                }
+                break;
+            case 4:
+                for (size_t i = 0; i < n; ++i) {
+                    const uint8_t a = i >= bpp ? row[i - bpp] : 0, b = prior ? prior[i] : 0,
+                                  c = (prior && i >= bpp) ? prior[i - bpp] : 0;
+                    row[i] = uint8_t(row[i] + paeth(a, b, c));
+                }
+                break;
+            default: return false;
+        }
+        prior = row;
+    }
+    return true;
+}
+
+// What turns the samples of a row into red, green, blue and alpha.
+struct Samples {
+    uint8_t colorType = 0, depth = 0;
+    // Palette images, and grey below 8 bits: each index's RGBA.
+    std::array<std::array<uint8_t, 4>, 256> lookup{};
+    // tRNS of grey and RGB images: the one sample value (full depth) that is transparent.
+    bool keyed = false;
+    uint16_t keyGrey = 0, keyR = 0, keyG = 0, keyB = 0;
+};
+
+uint32_t subSample(const uint8_t* row, uint32_t i, uint32_t depth) {
+    const uint32_t bit = i * depth;
+    return (row[bit >> 3] >> (8 - depth - (bit & 7))) & ((1u << depth) - 1);
+}
+
+// Converts `count` pixels of an unfiltered row to RGBA, 4 bytes each.
+void rowToRgba(const uint8_t* row, uint32_t count, const Samples& s, uint8_t* rgba) {
+    const uint32_t d = s.depth;
+    auto put = [&](uint32_t i, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        uint8_t* o = rgba + 4 * size_t(i);
+        o[0] = r;
+        o[1] = g;
+        o[2] = b;
+        o[3] = a;
+    };
+    switch (s.colorType) {
+        case 0:
+            if (d == 16) {
+                for (uint32_t i = 0; i < count; ++i) {
+                    const uint8_t g = row[2 * i];
+                    put(i, g, g, g, s.keyed && getBe16(row + 2 * i) == s.keyGrey ? 0 : 255);
+                }
+            } else if (d == 8) {
+                for (uint32_t i = 0; i < count; ++i) {
+                    const uint8_t g = row[i];
+                    put(i, g, g, g, s.keyed && g == s.keyGrey ? 0 : 255);
+                }
+            } else {
+                for (uint32_t i = 0; i < count; ++i) std::memcpy(rgba + 4 * size_t(i), s.lookup[subSample(row, i, d)].data(), 4);
+            }
+            break;
+        case 2:
+            if (d == 16) {
+                for (uint32_t i = 0; i < count; ++i) {
+                    const uint8_t* p = row + 6 * size_t(i);
+                    const bool key = s.keyed && getBe16(p) == s.keyR && getBe16(p + 2) == s.keyG && getBe16(p + 4) == s.keyB;
+                    put(i, p[0], p[2], p[4], key ? 0 : 255);
+                }
+            } else {
+                for (uint32_t i = 0; i < count; ++i) {
+                    const uint8_t* p = row + 3 * size_t(i);
+                    const bool key = s.keyed && p[0] == s.keyR && p[1] == s.keyG && p[2] == s.keyB;
+                    put(i, p[0], p[1], p[2], key ? 0 : 255);
+                }
+            }
+            break;
+        case 3:
+            if (d == 8) {
+                for (uint32_t i = 0; i < count; ++i) std::memcpy(rgba + 4 * size_t(i), s.lookup[row[i]].data(), 4);
+            } else {
+                for (uint32_t i = 0; i < count; ++i) std::memcpy(rgba + 4 * size_t(i), s.lookup[subSample(row, i, d)].data(), 4);
+            }
+            break;
+        case 4:
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint8_t* p = row + (d == 16 ? 4 : 2) * size_t(i);
+                put(i, p[0], p[0], p[0], p[d == 16 ? 2 : 1]);
+            }
+            break;
+        default:
+            if (d == 16) {
+                for (uint32_t i = 0; i < count; ++i) {
+                    const uint8_t* p = row + 8 * size_t(i);
+                    put(i, p[0], p[2], p[4], p[6]);
+                }
+            } else {
+                std::memcpy(rgba, row, 4 * size_t(count));
+            }
+            break;
+    }
+}
+
+// The chunks the decoder reads, found in one walk over the file.
+struct Chunks {
+    std::vector<std::span<const uint8_t>> idat;
+    uint64_t idatBytes = 0;
+    std::span<const uint8_t> plte, trns;
+    bool seenPlte = false, seenTrns = false, seenIend = false;
+};
+
+PngStatus walkChunks(std::span<const uint8_t> file, Chunks& c) {
+    size_t pos = kIhdrEnd;
+    while (pos < file.size()) {
+        const size_t left = file.size() - pos;
+        if (left < kChunkOverhead) return PngStatus::Truncated;
+        const uint32_t length = getBe32(file.data() + pos);
+        if (length > kMaxChunkLength) return PngStatus::Damaged;
+        if (uint64_t(length) > uint64_t(left - kChunkOverhead)) return PngStatus::Truncated;
+        const uint8_t* type = file.data() + pos + 4;
+        const std::span<const uint8_t> data = file.subspan(pos + 8, length);
+        pos += kChunkOverhead + length;
+        if (isType(type, "IHDR")) return PngStatus::BadHeader;
+        if (isType(type, "IEND")) {
+            c.seenIend = true;
+            break;
+        }
+        if (isType(type, "IDAT")) {
+            c.idat.push_back(data);
+            c.idatBytes += length;
+        } else if (isType(type, "PLTE") && !c.seenPlte) {
+            c.plte = data;
+            c.seenPlte = true;
+        } else if (isType(type, "tRNS") && !c.seenTrns) {
+            c.trns = data;
+            c.seenTrns = true;
+        }
+    }
+    return PngStatus::Ok;
+}
+
+// Palette, grey levels and tRNS of the image; false when a palette image has
+// no usable PLTE. `alpha` says whether the picture carries alpha.
+bool prepareSamples(const PngHeader& h, const Chunks& c, Samples& s, bool& alpha) {
+    s.colorType = h.colorType;
+    s.depth = h.bitDepth;
+    alpha = h.colorType == 4 || h.colorType == 6;
+    const size_t t = c.trns.size();
+    if (h.colorType == 3) {
+        const size_t entries = c.plte.size() / 3;
+        if (!c.seenPlte || c.plte.size() % 3 != 0 || entries < 1 || entries > 256) return false;
+        for (size_t i = 0; i < 256; ++i) s.lookup[i] = {0, 0, 0, 255};
+        for (size_t i = 0; i < entries; ++i) {
+            s.lookup[i] = {c.plte[3 * i], c.plte[3 * i + 1], c.plte[3 * i + 2], 255};
+            if (i < t) s.lookup[i][3] = c.trns[i];
+        }
+        alpha = c.seenTrns && t >= 1 && t <= entries;
+        if (!alpha)
+            for (auto& e : s.lookup) e[3] = 255;
+    } else if (h.colorType == 0 && c.seenTrns && t == 2) {
+        s.keyed = alpha = true;
+        s.keyGrey = getBe16(c.trns.data());
+    } else if (h.colorType == 2 && c.seenTrns && t == 6) {
+        s.keyed = alpha = true;
+        s.keyR = getBe16(c.trns.data());
+        s.keyG = getBe16(c.trns.data() + 2);
+        s.keyB = getBe16(c.trns.data() + 4);
+    }
+    if (h.colorType == 0 && h.bitDepth < 8) {
+        const uint32_t levels = 1u << h.bitDepth;
+        for (uint32_t v = 0; v < levels; ++v) {
+            const uint8_t g = uint8_t(v * 255 / (levels - 1));
+            s.lookup[v] = {g, g, g, uint8_t(s.keyed && v == s.keyGrey ? 0 : 255)};
+        }
+    }
+    return true;
+}
+
+// Inflates the IDAT data into `raw`, which must be filled whole. Data after
+// the image is ignored.
+PngStatus inflateInto(const Chunks& c, std::vector<uint8_t>& raw) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return PngStatus::OutOfMemory;
+    const uint64_t total = raw.size();
+    uint8_t* const base = raw.data();
+    zs.next_out = base;
+    PngStatus status = PngStatus::Ok;
+    size_t next = 0;
+    const uint8_t* in = nullptr;
+    uint64_t inLeft = 0;
+    while (true) {
+        const uint64_t done = uint64_t(zs.next_out - base);
+        if (done == total) break;
+        if (zs.avail_in == 0) {
+            if (inLeft == 0) {
+                if (next == c.idat.size()) break;
+                in = c.idat[next].data();
+                inLeft = c.idat[next].size();
+                ++next;
+                continue;
+            }
+            const uint64_t piece = std::min(inLeft, kZlibPiece);
+            zs.next_in = const_cast<Bytef*>(in);
+            zs.avail_in = uInt(piece);
+            in += piece;
+            inLeft -= piece;
+        }
+        if (zs.avail_out == 0) zs.avail_out = uInt(std::min(total - done, kZlibPiece));
+        const int ret = inflate(&zs, Z_NO_FLUSH);
+        if (ret == Z_STREAM_END) break;
+        if (ret == Z_OK || ret == Z_BUF_ERROR) continue;
+        status = ret == Z_MEM_ERROR ? PngStatus::OutOfMemory : PngStatus::Damaged;
+        break;
+    }
+    const uint64_t done = uint64_t(zs.next_out - base);
+    inflateEnd(&zs);
+    if (status == PngStatus::Ok && done < total) status = c.seenIend ? PngStatus::Damaged : PngStatus::Truncated;
+    return status;
+}
+
+// Places the converted pixels of one pass into the picture.
+void scatterPass(const std::vector<uint8_t>& raw, const PassLayout& l, const Samples& s, Picture& out,
+                 std::vector<uint8_t>& rgba) {
+    const uint32_t stride = out.stride();
+    const uint32_t bytesPerPixel = out.bitCount / 8;
+    for (uint32_t r = 0; r < l.height; ++r) {
+        const uint8_t* row = raw.data() + size_t(l.offset) + size_t(r) * size_t(1 + l.rowBytes) + 1;
+        const uint32_t y = l.pass.y0 + r * l.pass.dy;
+        uint8_t* dst = out.bits.data() + size_t(out.height - 1 - int32_t(y)) * stride;
+        if (s.colorType == 6 && s.depth == 8 && l.pass.dx == 1) {
+            // The common case, straight into place.
+            for (uint32_t i = 0; i < l.width; ++i) {
+                dst[4 * i] = row[4 * i + 2];
+                dst[4 * i + 1] = row[4 * i + 1];
+                dst[4 * i + 2] = row[4 * i];
+                dst[4 * i + 3] = row[4 * i + 3];
+            }
+            continue;
+        }
+        rowToRgba(row, l.width, s, rgba.data());
+        for (uint32_t i = 0; i < l.width; ++i) {
+            uint8_t* o = dst + size_t(l.pass.x0 + i * l.pass.dx) * bytesPerPixel;
+            const uint8_t* p = rgba.data() + 4 * size_t(i);
+            o[0] = p[2];
+            o[1] = p[1];
+            o[2] = p[0];
+            if (bytesPerPixel == 4) o[3] = p[3];
+        }
+    }
+}
+
+// Zero-filled room for n bytes; false when it cannot be had.
+bool tryAssign(std::vector<uint8_t>& v, uint64_t n) {
+    if (n > uint64_t(v.max_size())) return false;
+    return allocateZeroed(v, size_t(n));
+}
+
+void appendChunk(std::vector<uint8_t>& out, const char* type, std::span<const uint8_t> data) {
+    uint8_t head[8];
+    putBe32(head, uint32_t(data.size()));
+    std::memcpy(head + 4, type, 4);
+    out.insert(out.end(), head, head + 8);
+    out.insert(out.end(), data.begin(), data.end());
+    const uint32_t crc = crc32(data, crc32(std::span<const uint8_t>(head + 4, 4)));
+    uint8_t tail[4];
+    putBe32(tail, crc);
+    out.insert(out.end(), tail, tail + 4);
+}
+
+// Filters the row `cur` of n bytes of RGBA pixels with `type` into `out`
+// and returns the sum of the filtered bytes. `prev` is the unfiltered row
+// above; Up, Average and Paeth are tried only where there is one.
+uint64_t filterRow(int type, const uint8_t* cur, const uint8_t* prev, uint8_t* out, size_t n) {
+    constexpr size_t bpp = 4;
+    const size_t first = std::min(bpp, n);
+    switch (type) {
+        case 1:
+            for (size_t i = 0; i < first; ++i) out[i] = cur[i];
+            for (size_t i = bpp; i < n; ++i) out[i] = uint8_t(cur[i] - cur[i - bpp]);
+            break;
+        case 2:
+            for (size_t i = 0; i < n; ++i) out[i] = uint8_t(cur[i] - prev[i]);
+            break;
+        case 3:
+            for (size_t i = 0; i < first; ++i) out[i] = uint8_t(cur[i] - (prev[i] >> 1));
+            for (size_t i = bpp; i < n; ++i) out[i] = uint8_t(cur[i] - ((unsigned(cur[i - bpp]) + prev[i]) >> 1));
+            break;
+        case 4:
+            for (size_t i = 0; i < first; ++i) out[i] = uint8_t(cur[i] - prev[i]);  // Paeth of (0, b, 0) is b
+            for (size_t i = bpp; i < n; ++i) out[i] = uint8_t(cur[i] - paeth(cur[i - bpp], prev[i], prev[i - bpp]));
+            break;
+        default:
+            std::memcpy(out, cur, n);
+            break;
+    }
+    uint64_t sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += out[i];
+    return sum;
+}
+
+}  // namespace
+
+uint32_t pngBitsPerPixel(const PngHeader& h) { return uint32_t(h.bitDepth) * channelsOf(h.colorType); }
+
+PngStatus readPngHeader(std::span<const uint8_t> file, PngHeader& out) {
+    out = PngHeader{};
+    // A file that stops inside the signature is cut short if what it holds matches.
+    const size_t sig = std::min(file.size(), kPngSignatureSize);
+    if (file.empty() || std::memcmp(file.data(), kSignature, sig) != 0) return PngStatus::NotPng;
+    if (file.size() < kPngSignatureSize + 8) return PngStatus::Truncated;
+    const uint8_t* chunk = file.data() + kPngSignatureSize;
+    if (!isType(chunk + 4, "IHDR") || getBe32(chunk) != kIhdrDataSize) return PngStatus::BadHeader;
+    if (file.size() < kIhdrEnd) return PngStatus::Truncated;
+    const uint8_t* d = chunk + 8;
+    PngHeader h;
+    h.width = getBe32(d);
+    h.height = getBe32(d + 4);
+    h.bitDepth = d[8];
+    h.colorType = d[9];
+    h.interlace = d[12];
+    if (h.width == 0 || h.height == 0 || h.width > kMaxChunkLength || h.height > kMaxChunkLength)
+        return PngStatus::BadHeader;
+    if (!depthAllowed(h.colorType, h.bitDepth) || d[10] != 0 || d[11] != 0 || h.interlace > 1)
+        return PngStatus::BadHeader;
+    out = h;
+    return PngStatus::Ok;
+}
+
+PngStatus decodePng(std::span<const uint8_t> file, Picture& out, int32_t maxSide, PngHeader* header) {
+    out = Picture{};
+    PngHeader h;
+    const PngStatus head = readPngHeader(file, h);
+    if (head != PngStatus::Ok) return head;
+    if (header) *header = h;
+    const uint32_t limit = uint32_t(std::clamp<int32_t>(maxSide, 0, kMaxPictureSide));
+    if (h.width > limit || h.height > limit) return PngStatus::TooLarge;
+
+    Chunks chunks;
+    std::vector<PassLayout> passes;
+    uint64_t total = 0;
+    try {
+        if (const PngStatus walked = walkChunks(file, chunks); walked != PngStatus::Ok) return walked;
+        total = layPasses(h, passes);
+    } catch (const std::bad_alloc&) {
+        return PngStatus::OutOfMemory;
+    }
+    if (chunks.idat.empty()) return chunks.seenIend ? PngStatus::Damaged : PngStatus::Truncated;
+    Samples samples;
+    bool alpha = false;
+    if (!prepareSamples(h, chunks, samples, alpha)) return PngStatus::Damaged;
+
+    // Memory follows the data: room only for what the compressed bytes can make.
+    if (total > chunks.idatBytes * kMaxInflateRatio) return PngStatus::Damaged;
+    std::vector<uint8_t> raw;
+    if (!tryAssign(raw, total)) return PngStatus::OutOfMemory;
+    if (const PngStatus inflated = inflateInto(chunks, raw); inflated != PngStatus::Ok) return inflated;
+
+    const size_t bpp = std::max<size_t>(1, pngBitsPerPixel(h) / 8);
+    for (const PassLayout& l : passes)
+        if (!unfilterPass(raw.data(), l, bpp)) return PngStatus::Damaged;
+
+    Picture picture;
+    if (!makePicture(picture, int32_t(h.width), int32_t(h.height), alpha ? 32 : 24)) return PngStatus::OutOfMemory;
+    std::vector<uint8_t> rgba;
+    if (!tryAssign(rgba, 4 * uint64_t(h.width))) return PngStatus::OutOfMemory;
+    for (const PassLayout& l : passes) scatterPass(raw, l, samples, picture, rgba);
+    out = std::move(picture);
+    return PngStatus::Ok;
+}
+
+bool encodePng(const Picture& picture, std::vector<uint8_t>& out) {
+    out.clear();
+    if (picture.bitCount != 32 || !picture.isValid()) return false;
+    const size_t w = size_t(picture.width), h = size_t(picture.height);
+    const size_t rowBytes = 4 * w;
+    const uint64_t dataSize = uint64_t(h) * (1 + uint64_t(rowBytes));
+    if (dataSize > uint64_t(std::numeric_limits<uLong>::max())) return false;
+    try {
+        // The image as the file holds it, top row first: red, green, blue, alpha.
+        std::vector<uint8_t> rgba(h * rowBytes);
+        const uint32_t stride = picture.stride();
+        for (size_t y = 0; y < h; ++y) {
+            const uint8_t* src = picture.bits.data() + (h - 1 - y) * size_t(stride);
+            uint8_t* dst = rgba.data() + y * rowBytes;
+            for (size_t x = 0; x < w; ++x) {
+                dst[4 * x] = src[4 * x + 2];
+                dst[4 * x + 1] = src[4 * x + 1];
+                dst[4 * x + 2] = src[4 * x];
+                dst[4 * x + 3] = src[4 * x + 3];
+            }
+        }
+        std::vector<uint8_t> data(static_cast<size_t>(dataSize));
+        std::vector<uint8_t> trial(rowBytes);
+        for (size_t y = 0; y < h; ++y) {
+            const uint8_t* cur = rgba.data() + y * rowBytes;
+            const uint8_t* prev = y > 0 ? cur - rowBytes : nullptr;
+            // The best so far stays in the data; a better trial takes its place.
+            uint8_t* dst = data.data() + y * (1 + rowBytes);
+            dst[0] = 0;
+            uint64_t bestSum = filterRow(0, cur, prev, dst + 1, rowBytes);
+            for (int type = 1; type <= (prev ? 4 : 1); ++type) {
+                const uint64_t sum = filterRow(type, cur, prev, trial.data(), rowBytes);
+                if (sum < bestSum) {
+                    bestSum = sum;
+                    dst[0] = uint8_t(type);
+                    std::memcpy(dst + 1, trial.data(), rowBytes);
+                }
+            }
+        }
+
+        uLongf packedSize = compressBound(uLong(dataSize));
+        std::vector<uint8_t> packed(static_cast<size_t>(packedSize));
+        if (compress(packed.data(), &packedSize, data.data(), uLong(dataSize)) != Z_OK) return false;
+        if (uint64_t(packedSize) > kMaxChunkLength) return false;
+
+        uint8_t ihdr[kIhdrDataSize] = {};
+        putBe32(ihdr, uint32_t(w));
+        putBe32(ihdr + 4, uint32_t(h));
+        ihdr[8] = 8;  // bits per sample
+        ihdr[9] = 6;  // RGBA
+        out.reserve(kPngSignatureSize + 3 * kChunkOverhead + kIhdrDataSize + size_t(packedSize));
+        out.insert(out.end(), kSignature, kSignature + kPngSignatureSize);
+        appendChunk(out, "IHDR", ihdr);
+        appendChunk(out, "IDAT", std::span<const uint8_t>(packed.data(), size_t(packedSize)));
+        appendChunk(out, "IEND", {});
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool pngFromFormat(const ImageFormat& rec, std::vector<uint8_t>& out) {
+    out.clear();
+    const DibLayout l = dibLayout(rec.width, rec.height, rec.colorFormat);
+    if (!rec.hasImage() || !l.valid || rec.xorSize != l.xorSize || rec.andSize != l.andSize ||
+        rec.andStride != l.andStride || rec.dib.size() < l.dibSize)
+        return false;
+    Picture picture;
+    if (!makePicture(picture, rec.width, rec.height, 32)) return false;
+    const size_t pixels = size_t(rec.width) * size_t(rec.height);
+    if (rec.colorFormat == WindowsXP) {
+        std::memcpy(picture.bits.data(), rec.xorBits(), 4 * pixels);
+    } else {
+        // The colour part as a picture of its own depth, read through its table.
+        Picture colors;
+        std::vector<ColorValue> table(rec.colorTableEntries());
+        for (uint32_t i = 0; i < table.size(); ++i) table[i] = rec.tableColor(i);
+        if (!makePicture(colors, rec.width, rec.height, uint16_t(rec.bitCount()), table)) return false;
+        std::memcpy(colors.bits.data(), rec.xorBits(), rec.xorSize);
+        for (int32_t y = 0; y < rec.height; ++y) {
+            uint8_t* row = picture.bits.data() + size_t(rec.height - 1 - y) * picture.stride();
+            for (int32_t x = 0; x < rec.width; ++x) {
+                ColorValue c = colors.colorAt(x, y);
+                if (rec.maskBit(x, y)) {
+                    // Screen shows as black, Inverse as white, as the masked pixels are drawn.
+                    const unsigned sum = unsigned(c & 0xFF) + unsigned((c >> 8) & 0xFF) + unsigned((c >> 16) & 0xFF);
+                    c = sum < 3 * 127 ? 0x000000u : 0xFFFFFFu;
+                }
+                uint8_t* p = row + 4 * size_t(x);
+                p[0] = uint8_t(c >> 16);
+                p[1] = uint8_t(c >> 8);
+                p[2] = uint8_t(c);
+            }
+        }
+        if (!alphaFromMask(picture.bits.data(), picture.bits.size(), rec.andBits(), rec.andSize, rec.width,
+                           rec.height))
+            return false;
+    }
+    return encodePng(picture, out);
+}
+
+}  // namespace easelry
