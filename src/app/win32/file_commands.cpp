@@ -1,5 +1,5 @@
-// Open, Save and Save As of icon and cursor files, with their dialogs and the cursor rules (app/win32, the
-// frame).
+// Open, Save and Save As: icon and cursor files with the cursor rules, GIF files, and the current image
+// exported as GIF or PNG, with their dialogs (app/win32, the frame).
 #include "app/win32/file_commands.h"
 
 #include <commdlg.h>
@@ -15,7 +15,10 @@
 #include "shell/win32/messages.h"
 #include "app/win32/session.h"
 #include "shell/win32/shell.h"
+#include "formats/file_types.h"
+#include "formats/gif_file.h"
 #include "formats/icon_io.h"
+#include "formats/png_file.h"
 #include "resources/resource.h"
 #include "workspace/image_format.h"
 
@@ -25,14 +28,10 @@ namespace {
 
 constexpr int kMsgSaveChanges = 24;    // "%s has been changed.  Save file before closing?"
 constexpr int kMsgReadOnly = 28;       // "Cannot complete the file save operation. ... read-only."
-constexpr int kMsgGifNeedsColor = 35;  // "Save to GIF file format requires color image."
 constexpr int kMsgSaveFailed = 48;     // "The file "%s" could not be saved. ..."
+constexpr int kDialogGifTooManyColors = 912;  // "Cannot Complete Request": True Color to GIF
 constexpr int kOpenFilter = 2242;
 constexpr int kSaveFilter = 2243;
-
-// The file types this build reads and writes: icon and cursor files. The
-// GIF, Photoshop and PNG filters join the dialogs with their readers and writers.
-constexpr int kFilterPairsOffered = 2;
 
 // One of the file dialogs 912, 922-925: returns the button pressed.
 int showAlertDialog(int id, bool error) {
@@ -75,22 +74,50 @@ void applyCursorRulesOfOpenedFile() {
 // The Open dialog; the chosen path and file type, or false on Cancel.
 bool askOpenPath(std::string& path, FileType& type) {
     Shell& s = shell();
-    std::string filter = dialogFilter(kOpenFilter, kFilterPairsOffered);
+    const std::vector<FileType>& types = openDialogTypes();
+    std::string filter = dialogFilterOf(loadText(kOpenFilter), types);
     char file[MAX_PATH] = {};
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = s.frame;
     ofn.lpstrFilter = filter.c_str();
-    int index = s.settings.state.openFileType;
-    ofn.nFilterIndex = static_cast<DWORD>(index >= 1 && index <= kFilterPairsOffered ? index : 1);
+    const int32_t position = filterOfType(types, FileType(s.settings.state.openFileType));
+    ofn.nFilterIndex = static_cast<DWORD>(position != 0 ? position : 1);
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
     ofn.lpstrDefExt = "ico";
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     if (!GetOpenFileNameA(&ofn)) return false;
-    s.settings.state.openFileType = static_cast<int32_t>(ofn.nFilterIndex);
-    type = fileTypeFromFilterIndex(static_cast<int32_t>(ofn.nFilterIndex), false);
+    type = typeOfFilter(types, static_cast<int32_t>(ofn.nFilterIndex));
+    s.settings.state.openFileType = static_cast<int32_t>(type);
     path = file;
+    return true;
+}
+
+// Opens a GIF file as a workspace of its own. A file that cannot be read is
+// reported and leaves the workspace as it was.
+bool readGifWorkspaceFile(const std::string& path) {
+    Shell& s = shell();
+    std::vector<uint8_t> bytes;
+    GifReadResult read;
+    if (readWholeFile(path, bytes)) read = readGifFile(bytes.data(), bytes.size(), s.workspace, s.palette);
+    else read.notices = {{kStringGifReadError, NoticeKind::Exclamation, 0}};
+    std::vector<uint8_t>().swap(bytes);
+    for (const Notice& n : read.notices) {
+        if (n.stringId == kStringOutOfMemory) {
+            showNotices(s.frame, Notices{n});
+            continue;
+        }
+        // The answer to 39's OK and Cancel does not matter: the file is not opened.
+        const UINT buttons = n.stringId == kStringGifIncompatible ? MB_OKCANCEL : MB_OK;
+        showMessage(s.frame, n.stringId, buttons | (n.kind == NoticeKind::Error ? MB_ICONSTOP : MB_ICONEXCLAMATION));
+    }
+    if (read.status != GifReadStatus::Read) return false;
+    s.workspace = std::move(read.workspace);
+    s.palette = std::move(read.palette);
+    s.inks.xpEditMode = 0;
+    s.workspace.filePath = path;
+    announceChange(s.workspace, kChangedEverything);
     return true;
 }
 
@@ -105,11 +132,11 @@ UINT_PTR CALLBACK SaveHookProc(HWND hook, UINT message, WPARAM, LPARAM lParam) {
     if (message != WM_NOTIFY) return 0;
     auto* n = reinterpret_cast<OFNOTIFYA*>(lParam);
     if (n->hdr.code != CDN_FILEOK) return 0;
-    FileType type = fileTypeFromFilterIndex(static_cast<int32_t>(n->lpOFN->nFilterIndex), true);
+    const FileType chosen = typeOfFilter(saveDialogTypes(), static_cast<int32_t>(n->lpOFN->nFilterIndex));
+    const FileType type = saveTypeForName(n->lpOFN->lpstrFile ? n->lpOFN->lpstrFile : "", chosen);
     const ImageFormat* f = shell().workspace.current();
-    bool gif = type == FileType::Gif || type == FileType::GifInterlaced;
-    if (gif && f && f->colorFormat == Monochrome) {
-        showMessage(GetParent(hook), kMsgGifNeedsColor, MB_OK | MB_ICONSTOP);
+    if (isGifFileType(type) && f && f->colorFormat == Monochrome) {
+        showMessage(GetParent(hook), kStringGifNeedsColorImage, MB_OK | MB_ICONSTOP);
         SetWindowLongPtrA(hook, DWLP_MSGRESULT, 1);
         return 1;  // the dialog stays open
     }
@@ -118,24 +145,88 @@ UINT_PTR CALLBACK SaveHookProc(HWND hook, UINT message, WPARAM, LPARAM lParam) {
 
 bool askSavePath(SaveTarget& target) {
     Shell& s = shell();
-    std::string filter = dialogFilter(kSaveFilter, kFilterPairsOffered);
+    const std::vector<FileType>& types = saveDialogTypes();
+    std::string filter = dialogFilterOf(loadText(kSaveFilter), types);
     char file[MAX_PATH] = {};
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = s.frame;
     ofn.lpstrFilter = filter.c_str();
-    const int32_t index = saveDialogFilter(s.settings.state.saveFileType, s.workspace.resourceType, kFilterPairsOffered);
-    ofn.nFilterIndex = static_cast<DWORD>(index);
+    const FileType preselected = saveDialogPreselect(s.settings.state.saveFileType, s.workspace.resourceType, types);
+    ofn.nFilterIndex = static_cast<DWORD>(filterOfType(types, preselected));
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
-    ofn.lpstrDefExt = index == int32_t(FileType::Cur) ? "cur" : "ico";
+    // A name typed without an extension takes the chosen filter's (the
+    // dialog's own rule); this one serves where the dialog has none.
+    ofn.lpstrDefExt = defaultExtension(preselected);
     ofn.lpfnHook = SaveHookProc;
     ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK;
     if (!GetSaveFileNameA(&ofn)) return false;
-    s.settings.state.saveFileType = static_cast<int32_t>(ofn.nFilterIndex);
+    const FileType chosen = typeOfFilter(types, static_cast<int32_t>(ofn.nFilterIndex));
+    s.settings.state.saveFileType = static_cast<int32_t>(chosen);
     target.path = file;
-    target.type = saveTypeOfName(target.path, fileTypeFromFilterIndex(static_cast<int32_t>(ofn.nFilterIndex), true));
+    target.type = saveTypeForName(target.path, chosen);
     return true;
+}
+
+// Writes the bytes of an export or a save in the target's place; says so
+// when that fails.
+bool writeTarget(const SaveTarget& target, const std::vector<uint8_t>& bytes) {
+    if (!bytes.empty() && replaceFile(target.path, bytes)) return true;
+    showMessageText(shell().frame, fillString(loadText(kMsgSaveFailed), target.path), MB_OK | MB_ICONSTOP);
+    return false;
+}
+
+// GIF and PNG files hold the current image only: with more formats the user
+// is told so and may cancel.
+bool onlyTheCurrentFormat() {
+    Shell& s = shell();
+    if (s.workspace.formats.size() <= 1) return true;
+    return showMessage(s.frame, kStringGifOnlyCurrentFormat, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK;
+}
+
+// The current image as a GIF file. With one format the workspace becomes
+// that GIF image: clean, and named after the file, so that a plain Save
+// writes the same kind of file to the same place.
+bool saveAsGif(const SaveTarget& target) {
+    Shell& s = shell();
+    Workspace& ws = s.workspace;
+    const ImageFormat* f = ws.current();
+    if (!f) return false;
+    if (f->colorFormat == TrueColor || f->colorFormat == WindowsXP) {
+        showAlertDialog(kDialogGifTooManyColors, false);
+        return false;
+    }
+    if (f->colorFormat == Monochrome) {
+        MessageBeep(MB_ICONHAND);
+        showMessage(s.frame, kStringGifNeedsColorImage, MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    if (!onlyTheCurrentFormat()) return false;
+    const int32_t colorA = static_cast<int32_t>(s.inks.colorA.pixelValue);
+    const int32_t colorB = static_cast<int32_t>(s.inks.colorB.pixelValue);
+    const GifSavePlan plan = planGifSave(*f, colorA);
+    for (const Notice& question : plan.questions)
+        if (showMessage(s.frame, question.stringId, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return false;
+    std::vector<uint8_t> bytes;
+    if (!writeGifImage(*f, plan, colorA, colorB, target.type == FileType::GifInterlaced, bytes) || !writeTarget(target, bytes))
+        return false;
+    const bool single = ws.formats.size() == 1;
+    markGifSaved(ws);
+    if (single) {
+        ws.fileType = target.type;
+        ws.isUntitled = false;
+        setWorkspaceFilePath(target.path);
+    }
+    return true;
+}
+
+// The current image as a PNG file; the workspace is not changed.
+bool saveAsPng(const SaveTarget& target) {
+    const ImageFormat* f = shell().workspace.current();
+    if (!f || !onlyTheCurrentFormat()) return false;
+    std::vector<uint8_t> bytes;
+    return pngFromFormat(*f, bytes) && writeTarget(target, bytes);
 }
 
 }  // namespace
@@ -171,8 +262,7 @@ bool readWorkspaceFile(const std::string& path, FileType type, bool chosenInDial
         if (!chosenInDialog && s.standaloneMode) removeRecentFilePath(s.fileMenu, path);
         return false;
     };
-    // GIF files open with their own reader, which this build does not have yet.
-    if (openUsesGifReader(path, type)) return failed();
+    if (openUsesGifReader(path, type)) return readGifWorkspaceFile(path) || failed();
     std::vector<uint8_t> bytes;
     Notices refused;
     if (!readIconFileBytes(path, bytes, refused)) {
@@ -222,12 +312,12 @@ bool saveFileCommand(bool saveAs) {
     Workspace& ws = s.workspace;
     SaveTarget target;
     target.path = ws.filePath;
-    target.type = ws.resourceType == ResourceType::Cursor ? FileType::Cur : FileType::Ico;
+    target.type = ownFileType(ws);
     if ((ws.isUntitled || saveAs) && !askSavePath(target)) return false;
-    if (target.type != FileType::Ico && target.type != FileType::Cur) return false;
+    if (!isIconFileType(target.type) && !isGifFileType(target.type) && target.type != FileType::Png) return false;
 
     // The cursor rules, when the type changes.
-    switch (checkCursorSave(ws, target.type)) {
+    if (isIconFileType(target.type)) switch (checkCursorSave(ws, target.type)) {
         case CursorSaveCheck::Refuse:
             showAlertDialog(kDialogCursorSaveRefused, true);
             return false;
@@ -242,14 +332,12 @@ bool saveFileCommand(bool saveAs) {
         showMessage(s.frame, kMsgReadOnly, MB_OK | MB_ICONINFORMATION);
         return false;
     }
+    if (isGifFileType(target.type)) return saveAsGif(target);
+    if (target.type == FileType::Png) return saveAsPng(target);
     // The file is written first: the formats a cursor leaves out go only
     // once it has taken the target's place, so a failed save loses nothing.
     ResourceType resource = iconSaveTarget(target.type);
-    std::vector<uint8_t> bytes = writeIconFile(ws, resource);
-    if (bytes.empty() || !replaceFile(target.path, bytes)) {
-        showMessageText(s.frame, fillString(loadText(kMsgSaveFailed), target.path), MB_OK | MB_ICONSTOP);
-        return false;
-    }
+    if (!writeTarget(target, writeIconFile(ws, resource))) return false;
     Notices notices;
     proceedCursorSave(ws, s.palette, s.inks, notices, target.type);
     showNotices(s.frame, notices);

@@ -131,8 +131,18 @@ int channelDiff(uint32_t a, uint32_t b) {
     return worst;
 }
 
-// Compares what Windows made of an image with the core's record.
-void expectSameImage(const ImageFormat& rec, HICON icon, bool cursor, int32_t hotX, int32_t hotY) {
+// Whether entry `entry` of an icon file holds a PNG-compressed image.
+bool entryIsPng(const std::vector<uint8_t>& file, size_t entry) {
+    IconDirectory dir;
+    if (readIconDirectory(file, dir) != IconDirectoryStatus::Ok || entry >= dir.entries.size()) return false;
+    const IconDirEntry& e = dir.entries[entry];
+    return startsWithPngSignature(std::span<const uint8_t>(file).subspan(e.imageOffset, e.bytesInResource));
+}
+
+// Compares what Windows made of an image with the core's record. A PNG-
+// compressed image carries no mask in the file: Windows makes one of its own
+// and draws by the alpha, so only its mask is not compared.
+void expectSameImage(const ImageFormat& rec, HICON icon, bool cursor, int32_t hotX, int32_t hotY, bool png = false) {
     IconBits bits;
     ASSERT_TRUE(iconBits(icon, bits));
     EXPECT_EQ(bits.isIcon, !cursor);
@@ -161,7 +171,7 @@ void expectSameImage(const ImageFormat& rec, HICON icon, bool cursor, int32_t ho
             const bool masked = rec.maskBit(x, y);
             if ((bits.color.at(x, y) & 0xFFFFFFu) != colour) ++badColor;
             if (rec.colorFormat == WindowsXP && (bits.color.at(x, y) >> 24) != alpha) ++badAlpha;
-            if (((bits.mask.at(x, y) & 0xFFFFFFu) != 0) != masked) ++badMask;
+            if (!png && ((bits.mask.at(x, y) & 0xFFFFFFu) != 0) != masked) ++badMask;
             // Drawn: a 32-bit image blends by its alpha; any other shows its
             // colour where the mask is clear, and where it is set leaves the
             // background XOR the colour - black keeps the background
@@ -219,6 +229,10 @@ TEST(WindowsLoader, CreatesEachImageOfAWrittenFileAsTheCoreHoldsIt) {
         IconDirectory dir;
         ASSERT_EQ(readIconDirectory(file, dir), IconDirectoryStatus::Ok);
         ASSERT_EQ(dir.entries.size(), order.size());
+        size_t pngEntries = 0;
+        for (size_t i = 0; i < order.size(); ++i) pngEntries += entryIsPng(file, i) ? 1 : 0;
+        // The 256 x 256 Windows XP image is stored PNG-compressed, as Windows expects it.
+        if (std::string(c.name) == "sizes") EXPECT_EQ(pngEntries, 1u);
         for (size_t i = 0; i < order.size(); ++i) {
             const ImageFormat& rec = ws.formats[size_t(order[i])];
             SCOPED_TRACE(::testing::Message() << rec.width << "x" << rec.height << "x" << rec.colorFormat);
@@ -233,7 +247,7 @@ TEST(WindowsLoader, CreatesEachImageOfAWrittenFileAsTheCoreHoldsIt) {
             HICON icon = CreateIconFromResourceEx(resource.data(), DWORD(resource.size()), cursor ? FALSE : TRUE,
                                                   0x00030000, rec.width, rec.height, LR_DEFAULTCOLOR);
             ASSERT_NE(icon, nullptr) << GetLastError();
-            expectSameImage(rec, icon, cursor, rec.hotSpotX, rec.hotSpotY);
+            expectSameImage(rec, icon, cursor, rec.hotSpotX, rec.hotSpotY, entryIsPng(file, i));
             DestroyIcon(icon);
         }
     }
@@ -254,10 +268,11 @@ TEST(WindowsLoader, LoadsWrittenFilesFromDisk) {
             Workspace one;
             one.formats.push_back(rec);
             const std::string path = tempPath(std::string(c.name) + "_" + std::to_string(k) + (cursor ? ".cur" : ".ico"));
-            ASSERT_TRUE(writeFile(path, writeIconFile(one, c.type)));
+            const std::vector<uint8_t> file = writeIconFile(one, c.type);
+            ASSERT_TRUE(writeFile(path, file));
             HANDLE h = LoadImageA(nullptr, path.c_str(), kind, rec.width, rec.height, LR_LOADFROMFILE);
             ASSERT_NE(h, nullptr) << GetLastError();
-            expectSameImage(rec, HICON(h), cursor, rec.hotSpotX, rec.hotSpotY);
+            expectSameImage(rec, HICON(h), cursor, rec.hotSpotX, rec.hotSpotY, entryIsPng(file, 0));
             if (cursor) DestroyCursor(HCURSOR(h));
             else DestroyIcon(HICON(h));
             DeleteFileA(path.c_str());
