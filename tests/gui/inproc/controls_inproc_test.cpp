@@ -70,6 +70,17 @@ protected:
         return true;
     }
     void pointAt(int32_t x, int32_t y) { realPointerTo(shell().frame, canvasPoint(x, y)); }
+    // Moves the pointer to pixel (x, y) until the canvas has taken the move
+    // (the status bar shows the pixel). Under Wine a single synthetic move
+    // is now and then not delivered, where a hand on a mouse sends many.
+    bool moveTo(int32_t x, int32_t y) {
+        const CellPos want{x, y};
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            pointAt(x, y);
+            if (pumpUntil([want] { return canvasInputState().shown == want; }, 1000)) return true;
+        }
+        return false;
+    }
     void command(int id) { SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 };
 
@@ -106,16 +117,13 @@ TEST_F(Controls, ShiftInTheMiddleOfAStrokeLocksTheAxisOfTheNextMove) {
         for (const Step& s : c.steps) {
             switch (s.kind) {
                 case Press:
-                    pointAt(s.x, s.y);
+                    ASSERT_TRUE(moveTo(s.x, s.y));
                     realButton(true);
                     ASSERT_TRUE(pumpUntil([] { return canvasInputState().buttonDown; }, 3000));
                     break;
                 case Move: {
-                    pointAt(s.x, s.y);
-                    const CellPos want{s.x, s.y};
-                    // The move has arrived when the status bar shows its pixel.
                     POINT at{};
-                    ASSERT_TRUE(pumpUntil([want] { return canvasInputState().shown == want; }, 3000))
+                    ASSERT_TRUE(moveTo(s.x, s.y))
                         << "the move to " << s.x << "," << s.y << " shows " << canvasInputState().shown.x << ","
                         << canvasInputState().shown.y << " with the pointer at "
                         << (GetCursorPos(&at) ? std::to_string(at.x) + "," + std::to_string(at.y) : "?")
@@ -154,11 +162,10 @@ TEST_F(Controls, TheRubberBandOfAWindowsXPImageShowsTheInk) {
         ASSERT_EQ(shell().inks.xpEditMode, mode);
         if (mode == 1) ASSERT_TRUE(setColorA(rgb(255, 0, 0)));
         const ColorValue ink = shell().inks.colorA.inkColor;
-        pointAt(2, 2);
+        ASSERT_TRUE(moveTo(2, 2));
         realButton(true);
         ASSERT_TRUE(pumpUntil([] { return canvasInputState().buttonDown; }, 3000));
-        pointAt(9, 7);
-        ASSERT_TRUE(pumpUntil([] { return canvasInputState().shown == CellPos{9, 7}; }, 3000));
+        ASSERT_TRUE(moveTo(9, 7));
         // The band is painted by the canvas's own WM_PAINT, which a busy
         // machine may deliver a little after the move was taken.
         const uint32_t want = bufferPixel(ink);
@@ -295,7 +302,7 @@ TEST_F(Controls, TheColorLocatorBlinksThePaletteCellToo) {
     ASSERT_TRUE(s.paletteWindow && IsWindowVisible(s.paletteWindow));
     sendCanvasStroke({{3, 3}, {6, 3}});  // pencil in Color A
     command(1090);
-    pointAt(4, 3);
+    ASSERT_TRUE(moveTo(4, 3));
     realButton(true);
     realButton(false);
     ASSERT_TRUE(pumpUntil([] { return paletteFlashCell().right > paletteFlashCell().left; }, 3000));
