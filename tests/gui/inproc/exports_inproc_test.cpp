@@ -213,6 +213,71 @@ TEST_F(Exports, AnIncompatibleGifIsRefusedAndTheWorkspaceStays) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(shell().frame, 1120)));
 }
 
+// An icon as an image library writes it today: every image PNG-compressed.
+// It opens with every image, takes a stroke on its 256 x 256 image and saves
+// back with all of them intact, as the library reads them.
+TEST_F(Exports, AModernIconOpensEditsAndSavesWithEveryImage) {
+    const std::string icon = folder + "\\modern.ico", original = folder + "\\original.ico";
+    const std::string maker = folder + "\\make.py", checker = folder + "\\check.py", result = folder + "\\result.txt";
+    const std::string make =
+        "import sys\n"
+        "from PIL import Image\n"
+        "img = Image.new('RGBA', (256, 256))\n"
+        "px = img.load()\n"
+        "for y in range(256):\n"
+        "    for x in range(256):\n"
+        "        px[x, y] = (x, y, (x + y) % 256, 255 if (x // 32 + y // 32) % 2 else 128)\n"
+        "for path in sys.argv[1:]:\n"
+        "    img.save(path, sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])\n";
+    // For each size of the saved file: how many pixels differ from the original's.
+    const std::string check =
+        "import sys\n"
+        "from PIL import Image\n"
+        "a, b, out = sys.argv[1:]\n"
+        "ia, ib = Image.open(a), Image.open(b)\n"
+        "lines = []\n"
+        "for size in sorted(ia.info['sizes']):\n"
+        "    if size not in ib.info['sizes']:\n"
+        "        lines.append('%dx%d missing' % size)\n"
+        "        continue\n"
+        "    ia.size = size\n"
+        "    ib.size = size\n"
+        "    pa, pb = ia.convert('RGBA').getdata(), ib.convert('RGBA').getdata()\n"
+        "    lines.append('%dx%d %d' % (size[0], size[1], sum(1 for p, q in zip(pa, pb) if p != q)))\n"
+        "lines.append('pixel %d %d %d %d' % ib.convert('RGBA').getpixel((15, 10)))\n"
+        "open(out, 'w').write('\\n'.join(lines))\n";
+    ASSERT_TRUE(gui::writeFile(maker, std::vector<uint8_t>(make.begin(), make.end())));
+    ASSERT_TRUE(gui::writeFile(checker, std::vector<uint8_t>(check.begin(), check.end())));
+    if (!runUnixShell("/usr/bin/python3 '" + unixPathOf(maker) + "' '" + unixPathOf(icon) + "' '" +
+                      unixPathOf(original) + "'") ||
+        GetFileAttributesA(icon.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "Pillow (python3-pil) is not there to make the icon";
+
+    ASSERT_TRUE(start("\"" + icon + "\""));
+    Shell& s = shell();
+    ASSERT_EQ(formatListItems().size(), 4u) << "every image opens";
+    HWND list = GetDlgItem(s.frame, 1124);
+    const std::vector<int> items = formatListItems();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const ImageFormat& f = s.workspace.formats[size_t(items[i])];
+        EXPECT_EQ(f.colorFormat, WindowsXP);
+        if (f.width == 256) SendMessageA(list, LB_SETCURSEL, i, 0);
+    }
+    SendMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1124, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    ASSERT_TRUE(s.workspace.current() && s.workspace.current()->width == 256);
+    sendCanvasStroke({{10, 10}, {20, 10}});
+    screenshot();
+    SendMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1023, 0), 0);
+    EXPECT_FALSE(toolbarEnabled(1023)) << "saved";
+
+    ASSERT_TRUE(runUnixShell("/usr/bin/python3 '" + unixPathOf(checker) + "' '" + unixPathOf(original) + "' '" +
+                             unixPathOf(icon) + "' '" + unixPathOf(result) + "'"));
+    const auto text = gui::readFile(result);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(std::string(text->begin(), text->end()), "16x16 0\n32x32 0\n48x48 0\n256x256 11\npixel 0 0 0 255")
+        << "the stroke's 11 pixels, and nothing else, changed";
+}
+
 TEST_F(Exports, GifRefusesTrueColorAndMonochromeImages) {
     for (int32_t format : {TrueColor, Monochrome}) {
         SCOPED_TRACE(format);
