@@ -343,27 +343,6 @@ bool openUsesGifReader(const std::string& path, FileType fileType) {
     return fileExtensionIsGif(path) || int32_t(fileType) >= int32_t(FileType::Gif);
 }
 
-FileType fileTypeFromFilterIndex(int32_t index, bool saveDialog) {
-    const int32_t last = saveDialog ? int32_t(FileType::Png) : int32_t(FileType::Gif);
-    if (index < 1 || index > last) return FileType::Ico;
-    return FileType(index);
-}
-
-int32_t saveDialogFilter(int32_t lastChosen, ResourceType resourceType, int32_t offered) {
-    const int32_t own = resourceType == ResourceType::Cursor ? int32_t(FileType::Cur) : int32_t(FileType::Ico);
-    if (lastChosen > int32_t(FileType::Cur) && lastChosen <= offered) return lastChosen;
-    return own <= offered ? own : 1;
-}
-
-FileType saveTypeOfName(const std::string& path, FileType chosen) {
-    std::string ext = fileExtension(path);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    if (ext == ".ico") return FileType::Ico;
-    if (ext == ".cur") return FileType::Cur;
-    return chosen;
-}
-
 ResourceType iconSaveTarget(FileType fileType) {
     return fileType == FileType::Cur ? ResourceType::Cursor : ResourceType::Icon;
 }

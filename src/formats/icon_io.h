@@ -161,19 +161,8 @@ std::string fileExtension(const std::string& path);
 bool fileExtensionIsGif(const std::string& path);
 // Open: the GIF reader takes a ".gif" path and any file type of 3 (GIF) or more.
 bool openUsesGifReader(const std::string& path, FileType fileType);
-// The file type of a filter's 1-based index in the Open dialog (3 filters) or
-// the Save As dialog (6 filters); Ico for an index outside the list.
-FileType fileTypeFromFilterIndex(int32_t index, bool saveDialog);
 // The resource an icon or cursor save writes: Cursor for Cur, otherwise Icon.
 ResourceType iconSaveTarget(FileType fileType);
-// The filter Save As preselects: the workspace's own type (Cursor Resource
-// for a cursor, Icon Resource otherwise) unless the last one chosen, 1-based
-// among `offered` filters, was another kind of file (GIF, Photoshop, PNG).
-int32_t saveDialogFilter(int32_t lastChosen, ResourceType resourceType, int32_t offered);
-// The type a Save As writes: a name ending in ".ico" or ".cur" (in any case)
-// is saved as that type, whatever filter was chosen, so that the name never
-// contradicts what the file holds; otherwise the chosen type.
-FileType saveTypeOfName(const std::string& path, FileType chosen);
 
 // ---------------------------------------------------------------------------
 // The cursor rules

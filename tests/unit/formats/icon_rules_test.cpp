@@ -37,26 +37,13 @@ TEST(IconFileTypes, ExtensionOfTheFileName) {
     }
 }
 
-TEST(IconFileTypes, ReaderAndFilterIndex) {
+TEST(IconFileTypes, ReaderAndSaveTarget) {
     EXPECT_TRUE(openUsesGifReader("a.GIF", FileType::Ico));
     EXPECT_TRUE(openUsesGifReader("a.ico", FileType::Gif));
     EXPECT_TRUE(openUsesGifReader("a.ico", FileType::Png));
     EXPECT_FALSE(openUsesGifReader("a.ico", FileType::Cur));
     EXPECT_FALSE(openUsesGifReader("a.gif.cur", FileType::Ico));
 
-    struct Case {
-        int32_t index;
-        bool save;
-        FileType type;
-    };
-    const Case cases[] = {
-        {1, false, FileType::Ico}, {2, false, FileType::Cur}, {3, false, FileType::Gif},
-        {4, false, FileType::Ico}, {0, false, FileType::Ico}, {-5, true, FileType::Ico},
-        {4, true, FileType::GifInterlaced}, {5, true, FileType::Psd}, {6, true, FileType::Png},
-        {7, true, FileType::Ico},  {2, true, FileType::Cur},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(fileTypeFromFilterIndex(c.index, c.save), c.type) << c.index << " " << c.save;
     EXPECT_EQ(iconSaveTarget(FileType::Cur), ResourceType::Cursor);
     EXPECT_EQ(iconSaveTarget(FileType::Ico), ResourceType::Icon);
 }
@@ -160,40 +147,6 @@ TEST(CursorRules, AtOpenTime) {
     EXPECT_EQ(asIcon.ws.fileType, FileType::Ico);
     EXPECT_TRUE(asIcon.ws.isDirty);
     EXPECT_EQ(cursorRuleAtOpen(asIcon.ws), CursorOpenRule::None);
-}
-
-TEST(IconSaveType, SaveAsOffersTheWorkspacesOwnTypeAndTheNameDecides) {
-    struct Filter {
-        int32_t last;
-        ResourceType type;
-        int32_t offered, want;
-    };
-    const Filter filters[] = {
-        {0, ResourceType::Cursor, 2, 2},  // nothing kept: a cursor offers Cursor Resource
-        {1, ResourceType::Cursor, 2, 2},  // Icon Resource kept from an icon saved before
-        {2, ResourceType::Icon, 2, 1},
-        {0, ResourceType::Icon, 2, 1},
-        {6, ResourceType::Cursor, 6, 6},  // PNG chosen last, offered: kept
-        {6, ResourceType::Cursor, 2, 2},  // not offered
-        {-3, ResourceType::Icon, 6, 1},
-    };
-    for (const Filter& f : filters)
-        EXPECT_EQ(saveDialogFilter(f.last, f.type, f.offered), f.want) << f.last << " " << int(f.type);
-
-    struct Name {
-        const char* path;
-        FileType chosen, saved;
-    };
-    const Name names[] = {
-        {"C:\\a\\arrow.cur", FileType::Ico, FileType::Cur},
-        {"C:\\a\\ARROW.CUR", FileType::Ico, FileType::Cur},
-        {"C:\\a\\app.ico", FileType::Cur, FileType::Ico},
-        {"C:\\a\\app.Ico", FileType::Png, FileType::Ico},
-        {"C:\\a\\app.png", FileType::Cur, FileType::Cur},
-        {"C:\\a.cur\\app", FileType::Ico, FileType::Ico},  // a folder's name is no extension
-        {"C:\\a\\app", FileType::Cur, FileType::Cur},
-    };
-    for (const Name& n : names) EXPECT_EQ(saveTypeOfName(n.path, n.chosen), n.saved) << n.path;
 }
 
 }  // namespace
