@@ -18,17 +18,17 @@ const std::vector<FileType>& saveDialogTypes() {
     return types;
 }
 
-std::string dialogFilterOf(const std::string& allTypes, const std::vector<FileType>& offered) {
-    // The name and pattern of type n are fields 2n - 2 and 2n - 1.
+std::string dialogFilterOfPairs(const std::string& allPairs, const std::vector<int32_t>& positions) {
+    // The name and pattern of pair n are fields 2n - 2 and 2n - 1.
     std::vector<std::string> fields(1);
-    for (char c : allTypes) {
+    for (char c : allPairs) {
         if (c == '|') fields.emplace_back();
         else fields.back().push_back(c);
     }
     std::string out;
-    for (FileType type : offered) {
-        const size_t name = 2 * (size_t(type) - 1);
-        if (int32_t(type) < 1 || name + 1 >= fields.size()) continue;
+    for (int32_t position : positions) {
+        if (position < 1 || 2 * size_t(position) > fields.size()) continue;
+        const size_t name = 2 * (size_t(position) - 1);
         for (size_t f : {name, name + 1}) {
             out += fields[f];
             out.push_back('\0');
@@ -36,6 +36,24 @@ std::string dialogFilterOf(const std::string& allTypes, const std::vector<FileTy
     }
     out.push_back('\0');
     return out;
+}
+
+std::string dialogFilterOf(const std::string& allTypes, const std::vector<FileType>& offered) {
+    std::vector<int32_t> positions;
+    for (FileType type : offered) positions.push_back(int32_t(type));
+    return dialogFilterOfPairs(allTypes, positions);
+}
+
+const std::vector<int32_t>& importDialogPairs() {
+    static const std::vector<int32_t> pairs = {5};
+    return pairs;
+}
+
+bool isImportablePicture(const std::string& path) {
+    std::string ext = fileExtension(path);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return ext == ".png";
 }
 
 FileType typeOfFilter(const std::vector<FileType>& offered, int32_t position) {

@@ -21,6 +21,14 @@ const std::vector<FileType>& saveDialogTypes();  // icon, cursor, GIF, GIF (inte
 // name and pattern of each offered type, each ended by a NUL, the list ended
 // by another NUL. A type the text does not name is left out.
 std::string dialogFilterOf(const std::string& allTypes, const std::vector<FileType>& offered);
+// The same for any filter text: the pairs at the given 1-based positions.
+std::string dialogFilterOfPairs(const std::string& allPairs, const std::vector<int32_t>& positions);
+
+// The kinds of picture Edit > Import offers, by their place in its filter
+// text ("Supported Files", then bitmap, Photoshop, JPEG and PNG): PNG.
+const std::vector<int32_t>& importDialogPairs();
+// Whether a path names a file Import reads: its extension is ".png" in any case.
+bool isImportablePicture(const std::string& path);
 // The type of a 1-based filter position; Ico outside the list.
 FileType typeOfFilter(const std::vector<FileType>& offered, int32_t position);
 // The 1-based filter position of a type; 0 when it is not offered.

@@ -599,4 +599,12 @@ bool pngFromFormat(const ImageFormat& rec, std::vector<uint8_t>& out) {
     return encodePng(picture, out);
 }
 
+PlaceOptions pngPlaceOptions(const Picture& picture, int32_t targetColorFormat) {
+    PlaceOptions o;
+    const bool alphaToXp = picture.bitCount == 32 && targetColorFormat == WindowsXP;
+    o.keepAlpha = alphaToXp;
+    o.scaleMode = alphaToXp ? StretchMode::ColorOnColor : StretchMode::Halftone;
+    return o;
+}
+
 }  // namespace easelry

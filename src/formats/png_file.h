@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "workspace/convert.h"
+#include "workspace/placement.h"
 #include "workspace/image_format.h"
 
 namespace easelry {
@@ -77,5 +78,17 @@ bool encodePng(const Picture& picture, std::vector<uint8_t>& out);
 // for Screen and white for Inverse. False when the record holds no image
 // (or not the one its key says) or memory runs out.
 bool pngFromFormat(const ImageFormat& rec, std::vector<uint8_t>& out);
+
+// Largest side of a PNG the Import command takes in (the picture is then
+// shrunk to fit the current format).
+constexpr int32_t kPngImportMaxSide = 8192;
+
+// How an imported PNG picture goes into a format of `targetColorFormat`: a
+// 32-bit picture going to a Windows XP format keeps its alpha and is scaled,
+// when it does not fit, pixel by pixel (so no averaging blends its clear
+// pixels into the others); any other is averaged. In other formats every
+// copied pixel is opaque whatever its alpha, and a 256-colour format gets the
+// picture's colours reduced.
+PlaceOptions pngPlaceOptions(const Picture& picture, int32_t targetColorFormat);
 
 }  // namespace easelry

@@ -65,7 +65,7 @@ void showBrowser() {
 
 bool isCommandAvailable(int command) {
     switch (command) {
-        case 1041: case 1042: case 1050: case 1051: case 1120: case 1134: case 1135:
+        case 1041: case 1042: case 1049: case 1050: case 1051: case 1120: case 1134: case 1135:
         case 1021: case 1022: case 1023: case 1024:
         case 1027: case 1028: case 1029: case 1030: case 1031:
         case 1035: case 1036: case 1037: case 1038:
@@ -268,6 +268,7 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         case 1035: case 1036: case 1037: case 1038: openRecentFile(command - 1034); break;
         case 1041: undoCommand(false); break;
         case 1042: undoCommand(true); break;
+        case 1049: importFromMenu(); break;
         case 1050: openPaletteCommand(); break;
         case 1051: savePaletteCommand(); break;
         case 1062: togglePixelGrid(); break;

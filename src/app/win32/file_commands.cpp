@@ -21,6 +21,7 @@
 #include "formats/png_file.h"
 #include "resources/resource.h"
 #include "workspace/image_format.h"
+#include "workspace/placement.h"
 
 namespace easelry {
 
@@ -30,6 +31,10 @@ constexpr int kMsgSaveChanges = 24;    // "%s has been changed.  Save file befor
 constexpr int kMsgReadOnly = 28;       // "Cannot complete the file save operation. ... read-only."
 constexpr int kMsgSaveFailed = 48;     // "The file "%s" could not be saved. ..."
 constexpr int kDialogGifTooManyColors = 912;  // "Cannot Complete Request": True Color to GIF
+constexpr int kMsgDamagedPicture = 1600;      // "The file appears to be improperly formatted or damaged."
+constexpr int kMsgUnsupportedPicture = 1602;  // "Easelry does not process this variety of graphics format ..."
+constexpr int kImportFilter = 2240;
+constexpr int kImportTitle = 2120;            // "Open Graphic File"
 constexpr int kOpenFilter = 2242;
 constexpr int kSaveFilter = 2243;
 
@@ -348,7 +353,55 @@ bool saveFileCommand(bool saveAs) {
     return true;
 }
 
-// Importing bitmaps, Photoshop and PNG files arrives with those readers.
+// Dropped bitmaps, Photoshop and PNG files become formats of their own with
+// the import questions; until those are here a drop imports nothing.
 bool importImageFile(const std::string&) { return true; }
+
+void importFromMenu() {
+    Shell& s = shell();
+    finishPendingEdits();
+    if (!s.workspace.current()) return;
+    const std::string filter = dialogFilterOfPairs(loadText(kImportFilter), importDialogPairs());
+    const std::string title = loadText(kImportTitle);
+    char file[MAX_PATH] = {};
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = s.frame;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrTitle = title.c_str();
+    ofn.lpstrDefExt = "png";
+    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!GetOpenFileNameA(&ofn)) return;
+    const std::string path = file;
+    if (!isImportablePicture(path)) return;
+
+    // Whatever the file holds is shrunk to fit; a file that cannot be
+    // taken in says why.
+    std::vector<uint8_t> bytes;
+    Picture picture;
+    PngStatus status = PngStatus::Truncated;
+    if (readWholeFile(path, bytes)) status = decodePng(bytes, picture, kPngImportMaxSide);
+    std::vector<uint8_t>().swap(bytes);
+    switch (status) {
+        case PngStatus::Ok: break;
+        case PngStatus::OutOfMemory:
+            showMessage(s.frame, kStringOutOfMemory, MB_OK | MB_ICONSTOP);
+            return;
+        case PngStatus::TooLarge:
+            showMessage(s.frame, kMsgUnsupportedPicture, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        default:
+            showMessage(s.frame, kMsgDamagedPicture, MB_OK | MB_ICONEXCLAMATION);
+            return;
+    }
+    Notices notices;
+    const bool placed = placePicture(s.workspace, s.palette, s.inks, notices, picture,
+                                     pngPlaceOptions(picture, s.workspace.current()->colorFormat));
+    showNotices(s.frame, notices);
+    if (placed) announceChange(s.workspace, kChangedImage | kChangedPalette | kChangedDirty);
+}
 
 }  // namespace easelry

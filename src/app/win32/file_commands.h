@@ -29,5 +29,8 @@ bool newWorkspaceCommand();
 void updateLinkCommand(bool thenClose);
 // Imports one image file as an image format; false stops a drop.
 bool importImageFile(const std::string& path);
+// Edit > Import... (1049): a PNG file's picture placed into the current
+// format, shrunk to fit.
+void importFromMenu();
 
 }  // namespace easelry

@@ -278,6 +278,63 @@ TEST_F(Exports, AModernIconOpensEditsAndSavesWithEveryImage) {
         << "the stroke's 11 pixels, and nothing else, changed";
 }
 
+// Edit > Import... places a PNG picture into the current format: centred,
+// with its alpha in a Windows XP format; a damaged file is refused with its
+// reason and changes nothing.
+TEST_F(Exports, ImportPlacesAPngPictureIntoTheCurrentFormat) {
+    Picture picture;
+    ASSERT_TRUE(makePicture(picture, 20, 10, 32));
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 20; ++x) {
+            uint8_t* px = &picture.bits[size_t(9 - y) * picture.stride() + size_t(x) * 4];
+            px[1] = 255;              // green
+            px[3] = x < 10 ? 255 : 0;  // the right half clear
+        }
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(encodePng(picture, png));
+    const std::string good = folder + "\\picture.png", bad = folder + "\\cut.png";
+    ASSERT_TRUE(gui::writeFile(good, png));
+    ASSERT_TRUE(gui::writeFile(bad, std::vector<uint8_t>(png.begin(), png.begin() + 60)));
+    storeFirstFormat(32, 32, WindowsXP);
+    ASSERT_TRUE(start());
+    Shell& s = shell();
+    EXPECT_TRUE(menuItemEnabled(1, 1049));
+    auto import = [&](const std::string& path) {
+        std::vector<std::string> seen;
+        DialogDriver driver([&](HWND d) {
+            if (isFileDialog(d)) {
+                seen.push_back("dialog " + gui::windowText(d));
+                return answerFileDialog(d, path);
+            }
+            seen.push_back(gui::messageBoxText(d));
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return true;
+        });
+        SendMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1049, 0), 0);
+        return seen;
+    };
+
+    EXPECT_EQ(import(bad), (std::vector<std::string>{"dialog Open Graphic File",
+                                                    "The file appears to be improperly formatted or damaged."}));
+    EXPECT_FALSE(toolbarEnabled(1023)) << "nothing changed";
+
+    EXPECT_EQ(import(good), (std::vector<std::string>{"dialog Open Graphic File"}));
+    const ImageFormat& rec = *s.workspace.current();
+    PixelState first, clear, outside;
+    ASSERT_TRUE(readPixel(rec, 6, 11, first));
+    ASSERT_TRUE(readPixel(rec, 16, 11, clear));
+    ASSERT_TRUE(readPixel(rec, 5, 11, outside));
+    EXPECT_EQ(first.value, 0xFF00FF00u) << "the picture's first pixel at (6, 11), opaque green";
+    EXPECT_TRUE(clear.mask) << "its clear half stays clear";
+    EXPECT_TRUE(outside.mask);
+    EXPECT_TRUE(toolbarEnabled(1023)) << "the icon is changed";
+    UpdateWindow(s.frame);
+    pumpPending();
+    EXPECT_EQ(captureClient(s.frame, canvasPoint(6, 11).x, canvasPoint(6, 11).y, 1, 1).pixels.at(0), 0x00FF00u)
+        << "and the canvas shows it";
+    screenshot();
+}
+
 TEST_F(Exports, GifRefusesTrueColorAndMonochromeImages) {
     for (int32_t format : {TrueColor, Monochrome}) {
         SCOPED_TRACE(format);

@@ -20,6 +20,13 @@ TEST(DialogFileTypes, TheFiltersOfTheOfferedTypesInTheirOrder) {
     // A text naming fewer types (a language pack's, say) gives the ones it names.
     EXPECT_EQ(dialogFilterOf("Icon Resource|*.ico|Cursor", saveDialogTypes()), "Icon Resource\0*.ico\0\0"s);
     EXPECT_EQ(dialogFilterOf("", saveDialogTypes()), "\0"s);
+    EXPECT_EQ(dialogFilterOfPairs("Supported Files|*.bmp;*.psd;*.jpg;*.png|Bitmap|*.bmp|Photoshop|*.psd|JPG|*.jpg|PNG|*.png",
+                                  importDialogPairs()),
+              "PNG\0*.png\0\0"s);
+    EXPECT_EQ(dialogFilterOfPairs("A|*.a|B|*.b", {2, 3, 0, -1}), "B\0*.b\0\0"s);
+    EXPECT_TRUE(isImportablePicture("C:\\pics\\Photo.PNG"));
+    EXPECT_FALSE(isImportablePicture("C:\\pics.png\\photo"));
+    EXPECT_FALSE(isImportablePicture("photo.bmp"));
 
     // Positions and types: PNG is the fifth filter of Save As but keeps its number.
     const struct {
