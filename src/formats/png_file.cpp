@@ -236,6 +236,7 @@ struct Chunks {
     uint64_t idatBytes = 0;
     std::span<const uint8_t> plte, trns;
     bool seenPlte = false, seenTrns = false, seenIend = false;
+    bool misnamed = false;  // a chunk whose type's fourth byte is not a letter
 };
 
 PngStatus walkChunks(std::span<const uint8_t> file, Chunks& c) {
@@ -249,6 +250,8 @@ PngStatus walkChunks(std::span<const uint8_t> file, Chunks& c) {
         const uint8_t* type = file.data() + pos + 4;
         const std::span<const uint8_t> data = file.subspan(pos + 8, length);
         pos += kChunkOverhead + length;
+        const uint8_t last = type[3] | 0x20;
+        if (last < 'a' || last > 'z') c.misnamed = true;
         if (isType(type, "IHDR")) return PngStatus::BadHeader;
         if (isType(type, "IEND")) {
             c.seenIend = true;
@@ -455,8 +458,10 @@ PngStatus readPngHeader(std::span<const uint8_t> file, PngHeader& out) {
     return PngStatus::Ok;
 }
 
-PngStatus decodePng(std::span<const uint8_t> file, Picture& out, int32_t maxSide, PngHeader* header) {
+PngStatus decodePng(std::span<const uint8_t> file, Picture& out, int32_t maxSide, PngHeader* header,
+                    bool* misnamedChunk) {
     out = Picture{};
+    if (misnamedChunk) *misnamedChunk = false;
     PngHeader h;
     const PngStatus head = readPngHeader(file, h);
     if (head != PngStatus::Ok) return head;
@@ -468,7 +473,9 @@ PngStatus decodePng(std::span<const uint8_t> file, Picture& out, int32_t maxSide
     std::vector<PassLayout> passes;
     uint64_t total = 0;
     try {
-        if (const PngStatus walked = walkChunks(file, chunks); walked != PngStatus::Ok) return walked;
+        const PngStatus walked = walkChunks(file, chunks);
+        if (misnamedChunk) *misnamedChunk = chunks.misnamed;
+        if (walked != PngStatus::Ok) return walked;
         total = layPasses(h, passes);
     } catch (const std::bad_alloc&) {
         return PngStatus::OutOfMemory;

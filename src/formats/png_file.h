@@ -59,8 +59,12 @@ PngStatus readPngHeader(std::span<const uint8_t> file, PngHeader& out);
 // 16-bit samples keep their high byte, a palette index past the PLTE entries
 // is black. A width or height above `maxSide` (itself taken at most
 // kMaxPictureSide) gives TooLarge. `header`, when given, receives IHDR as
-// soon as it has been read. `out` is empty unless the answer is Ok.
-PngStatus decodePng(std::span<const uint8_t> file, Picture& out, int32_t maxSide, PngHeader* header = nullptr);
+// soon as it has been read. `out` is empty unless the answer is Ok. Every
+// chunk other than IHDR, PLTE, tRNS, IDAT and IEND is skipped;
+// `misnamedChunk`, when given, says whether one of them broke the naming
+// rule (the fourth byte of its type not a letter).
+PngStatus decodePng(std::span<const uint8_t> file, Picture& out, int32_t maxSide, PngHeader* header = nullptr,
+                    bool* misnamedChunk = nullptr);
 
 // Writes a 32-bit picture as a PNG file: the signature, IHDR (8 bits, colour
 // type 6, no interlace), one IDAT of the whole image compressed by one call
@@ -82,6 +86,8 @@ bool pngFromFormat(const ImageFormat& rec, std::vector<uint8_t>& out);
 // Largest side of a PNG the Import command takes in (the picture is then
 // shrunk to fit the current format).
 constexpr int32_t kPngImportMaxSide = 8192;
+// "Unknown chunk type.": a chunk Import skipped broke the naming rule.
+constexpr int kStringUnknownPngChunk = 2018;
 
 // How an imported PNG picture goes into a format of `targetColorFormat`: a
 // 32-bit picture going to a Windows XP format keeps its alpha and is scaled,

@@ -383,7 +383,9 @@ void importFromMenu() {
     std::vector<uint8_t> bytes;
     Picture picture;
     PngStatus status = PngStatus::Truncated;
-    if (readWholeFile(path, bytes)) status = decodePng(bytes, picture, kPngImportMaxSide);
+    bool misnamedChunk = false;
+    if (readWholeFile(path, bytes)) status = decodePng(bytes, picture, kPngImportMaxSide, nullptr, &misnamedChunk);
+    if (misnamedChunk) showMessage(s.frame, kStringUnknownPngChunk, MB_OK | MB_ICONEXCLAMATION);
     std::vector<uint8_t>().swap(bytes);
     switch (status) {
         case PngStatus::Ok: break;

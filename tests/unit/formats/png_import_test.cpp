@@ -94,5 +94,28 @@ TEST(PngImport, ALargerPictureIsScaledPixelByPixelIntoWindowsXpAndAveragedElsewh
     EXPECT_FALSE(pngPlaceOptions(big, Color256).keepPalette) << "a 256-colour format gets reduced colours";
 }
 
+TEST(PngImport, AChunkThatBreaksTheNamingRuleIsSkippedAndReported) {
+    Picture p;
+    ASSERT_TRUE(makePicture(p, 8, 8, 32));
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(encodePng(p, file));
+    const struct {
+        const char* type;
+        bool misnamed;
+    } cases[] = {{"abc1", true}, {"abcD", false}, {"ab@d", false}, {"abc[", true}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> with(file.begin(), file.begin() + 33);  // signature and IHDR
+        const uint8_t chunk[12] = {0, 0, 0, 0, uint8_t(c.type[0]), uint8_t(c.type[1]), uint8_t(c.type[2]),
+                                   uint8_t(c.type[3]), 0, 0, 0, 0};
+        with.insert(with.end(), chunk, chunk + 12);
+        with.insert(with.end(), file.begin() + 33, file.end());
+        Picture out;
+        bool misnamed = !c.misnamed;
+        EXPECT_EQ(decodePng(with, out, 64, nullptr, &misnamed), PngStatus::Ok) << c.type;
+        EXPECT_EQ(misnamed, c.misnamed) << c.type;
+        EXPECT_EQ(out.width, 8) << c.type;
+    }
+}
+
 }  // namespace
 }  // namespace easelry
