@@ -80,22 +80,15 @@ void applyCursorRulesOfOpenedFile() {
 bool askOpenPath(std::string& path, FileType& type) {
     Shell& s = shell();
     const std::vector<FileType>& types = openDialogTypes();
-    std::string filter = dialogFilterOf(loadText(kOpenFilter), types);
-    char file[MAX_PATH] = {};
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = s.frame;
-    ofn.lpstrFilter = filter.c_str();
+    FileDialogRequest request;
+    request.filter = dialogFilterOf(loadText(kOpenFilter), types);
     const int32_t position = filterOfType(types, FileType(s.settings.state.openFileType));
-    ofn.nFilterIndex = static_cast<DWORD>(position != 0 ? position : 1);
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrDefExt = "ico";
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&ofn)) return false;
-    type = typeOfFilter(types, static_cast<int32_t>(ofn.nFilterIndex));
+    request.filterIndex = static_cast<DWORD>(position != 0 ? position : 1);
+    request.defaultExtension = "ico";
+    DWORD chosen = 0;
+    if (!askFilePath(s.frame, request, path, chosen)) return false;
+    type = typeOfFilter(types, static_cast<int32_t>(chosen));
     s.settings.state.openFileType = static_cast<int32_t>(type);
-    path = file;
     return true;
 }
 
@@ -151,25 +144,19 @@ UINT_PTR CALLBACK SaveHookProc(HWND hook, UINT message, WPARAM, LPARAM lParam) {
 bool askSavePath(SaveTarget& target) {
     Shell& s = shell();
     const std::vector<FileType>& types = saveDialogTypes();
-    std::string filter = dialogFilterOf(loadText(kSaveFilter), types);
-    char file[MAX_PATH] = {};
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = s.frame;
-    ofn.lpstrFilter = filter.c_str();
     const FileType preselected = saveDialogPreselect(s.settings.state.saveFileType, s.workspace.resourceType, types);
-    ofn.nFilterIndex = static_cast<DWORD>(filterOfType(types, preselected));
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
+    FileDialogRequest request;
+    request.save = true;
+    request.filter = dialogFilterOf(loadText(kSaveFilter), types);
+    request.filterIndex = static_cast<DWORD>(filterOfType(types, preselected));
     // A name typed without an extension takes the chosen filter's (the
     // dialog's own rule); this one serves where the dialog has none.
-    ofn.lpstrDefExt = defaultExtension(preselected);
-    ofn.lpfnHook = SaveHookProc;
-    ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK;
-    if (!GetSaveFileNameA(&ofn)) return false;
-    const FileType chosen = typeOfFilter(types, static_cast<int32_t>(ofn.nFilterIndex));
+    request.defaultExtension = defaultExtension(preselected);
+    request.hook = SaveHookProc;
+    DWORD position = 0;
+    if (!askFilePath(s.frame, request, target.path, position)) return false;
+    const FileType chosen = typeOfFilter(types, static_cast<int32_t>(position));
     s.settings.state.saveFileType = static_cast<int32_t>(chosen);
-    target.path = file;
     target.type = saveTypeForName(target.path, chosen);
     return true;
 }
@@ -361,22 +348,14 @@ void importFromMenu() {
     Shell& s = shell();
     finishPendingEdits();
     if (!s.workspace.current()) return;
-    const std::string filter = dialogFilterOfPairs(loadText(kImportFilter), importDialogPairs());
+    FileDialogRequest request;
+    request.filter = dialogFilterOfPairs(loadText(kImportFilter), importDialogPairs());
     const std::string title = loadText(kImportTitle);
-    char file[MAX_PATH] = {};
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = s.frame;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrTitle = title.c_str();
-    ofn.lpstrDefExt = "png";
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&ofn)) return;
-    const std::string path = file;
-    if (!isImportablePicture(path)) return;
+    request.title = title.c_str();
+    request.defaultExtension = "png";
+    std::string path;
+    DWORD filterIndex = 0;
+    if (!askFilePath(s.frame, request, path, filterIndex) || !isImportablePicture(path)) return;
 
     // Whatever the file holds is shrunk to fit; a file that cannot be
     // taken in says why.

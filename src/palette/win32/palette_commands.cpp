@@ -23,22 +23,12 @@ namespace {
 constexpr int kPaletteFilter = 2241;
 
 bool askPalettePath(bool save, std::string& path) {
-    Shell& s = shell();
-    std::string filter = dialogFilter(kPaletteFilter, 1);
-    char file[MAX_PATH] = {};
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = s.frame;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrDefExt = "pal";
-    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
-                (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    if (!(save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn))) return false;
-    path = file;
-    return true;
+    FileDialogRequest request;
+    request.save = save;
+    request.filter = dialogFilter(kPaletteFilter, 1);
+    request.defaultExtension = "pal";
+    DWORD filterIndex = 0;
+    return askFilePath(shell().frame, request, path, filterIndex);
 }
 
 // Notices that carry the file's name in their text.

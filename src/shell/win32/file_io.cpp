@@ -70,6 +70,29 @@ std::string dialogFilter(int id, int pairs) {
     return out;
 }
 
+bool askFilePath(HWND owner, const FileDialogRequest& request, std::string& path, DWORD& filterIndex) {
+    char file[MAX_PATH] = {};
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = request.filter.c_str();
+    ofn.nFilterIndex = request.filterIndex;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrTitle = request.title;
+    ofn.lpstrDefExt = request.defaultExtension;
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
+                (request.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    if (request.hook) {
+        ofn.lpfnHook = request.hook;
+        ofn.Flags |= OFN_ENABLEHOOK;
+    }
+    if (!(request.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn))) return false;
+    path = file;
+    filterIndex = ofn.nFilterIndex;
+    return true;
+}
+
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);

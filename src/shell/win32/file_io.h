@@ -3,6 +3,8 @@
 // and the filter lists of the file dialogs.
 #include <windows.h>
 
+#include <commdlg.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +16,19 @@ namespace easelry {
 // A filter text of the string table ("name|pattern|...") as the common
 // dialogs take it, cut to its first `pairs` pairs.
 std::string dialogFilter(int id, int pairs);
+
+// One run of the common Open or Save As dialog.
+struct FileDialogRequest {
+    bool save = false;               // Save As: an existing file is confirmed for overwriting
+    std::string filter;              // as the dialogs take it: pairs ended by NULs
+    DWORD filterIndex = 1;           // 1-based, preselected
+    const char* defaultExtension = nullptr;
+    const char* title = nullptr;     // the dialog's own when none
+    LPOFNHOOKPROC hook = nullptr;    // Save As: sees the choice before the dialog closes
+};
+// The path chosen and the filter it was chosen with; false on Cancel. The
+// file must exist for Open, its folder for both; the read-only box is hidden.
+bool askFilePath(HWND owner, const FileDialogRequest& request, std::string& path, DWORD& filterIndex);
 
 // Reads a whole file (at most 64 MiB); false when it cannot be read.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
