@@ -7,7 +7,9 @@
 #   workspace   the document model
 #   editor, palette, formats, selection
 #               the subsystems; palette may use editor (its operations
-#               rewrite pixels under undo), and no other way between them
+#               rewrite pixels under undo), selection may use editor and
+#               palette (it moves pixels under undo and matches colours),
+#               and no other way between them
 #   app         the application on top
 # A portable file (any file outside a win32/ folder) includes only its own
 # folder and the levels below it (and the one subsystem edge above), and no
@@ -30,7 +32,7 @@ set(level_formats 2)
 set(level_selection 2)
 set(level_app 3)
 # Includes between subsystems that are allowed, as "from>to".
-set(allowed_edges "palette>editor")
+set(allowed_edges "palette>editor;selection>editor;selection>palette")
 set(windows_headers windows winuser wingdi commctrl commdlg ddeml dde shellapi shlobj wincodec objbase
     mmsystem windowsx)
 
