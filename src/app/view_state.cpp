@@ -3,24 +3,27 @@
 
 namespace easelry {
 
-ToolbarStates toolbarStatesOf(const Workspace& ws, bool standalone, bool formatsLocked) {
+ToolbarStates toolbarStatesOf(const Workspace& ws, bool standalone, bool formatsLocked, bool selectionExists,
+                              bool selectionPending) {
     ToolbarStates t;
     const ImageFormat* f = ws.current();
     const bool cursor = ws.resourceType == ResourceType::Cursor;
     t.newFile = standalone;
     t.openFile = standalone;
     t.save = standalone && ws.isDirty;
-    t.undo = f && f->undoAvailable;
+    t.undo = f && (f->undoAvailable || selectionPending);
     t.redo = f && f->redoAvailable;
     t.hotSpot = cursor && f && f->hasImage();
     t.newFormat = ws.resourceType == ResourceType::Icon && !formatsLocked;
+    t.cut = selectionExists;
     return t;
 }
 
 ViewState viewStateOf(const Workspace& ws, const ViewInputs& inputs) {
     ViewState v;
     v.title = inputs.title;
-    v.toolbar = toolbarStatesOf(ws, inputs.standalone, inputs.formatsLocked);
+    v.toolbar = toolbarStatesOf(ws, inputs.standalone, inputs.formatsLocked, inputs.selectionExists,
+                                inputs.selectionPending);
     v.isCursor = ws.resourceType == ResourceType::Cursor;
     v.listRecords = ws.selector.items;
     v.listKeys.reserve(ws.selector.items.size());

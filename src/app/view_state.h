@@ -33,12 +33,15 @@ struct ToolbarStates {
     bool redo = false;      // 1042
     bool hotSpot = false;   // 1123
     bool newFormat = true;  // 1120
+    bool cut = false;       // 1043: a selection exists
     bool operator==(const ToolbarStates&) const = default;
 };
 
 struct ViewInputs {
     bool standalone = true;
     bool formatsLocked = false;
+    bool selectionExists = false;  // a selection frame is shown
+    bool selectionPending = false; // floating pixels not yet written (Undo commits, then undoes)
     std::string title;  // the caption the frame should have now
 };
 
@@ -64,7 +67,8 @@ ViewState viewStateOf(const Workspace& ws, const ViewInputs& inputs);
 // only), Undo and Redo as the current image allows, Set Hot Spot for a
 // cursor with an image, New Image Format for an icon unless the formats
 // are locked, New and Open in standalone mode.
-ToolbarStates toolbarStatesOf(const Workspace& ws, bool standalone, bool formatsLocked);
+ToolbarStates toolbarStatesOf(const Workspace& ws, bool standalone, bool formatsLocked,
+                              bool selectionExists = false, bool selectionPending = false);
 
 struct ViewUpdate {
     bool title = false;              // set the caption

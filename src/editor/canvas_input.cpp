@@ -84,12 +84,19 @@ void addComplement(const ImageFormat& image, int32_t x, int32_t y, std::vector<C
     out.push_back({{x, y}, complementOf(image, p)});
 }
 
+bool insideSelection(const CanvasEnv& env, CellPos p) {
+    return env.hasSelection && p.x >= env.selection.left && p.x < env.selection.right && p.y >= env.selection.top &&
+           p.y < env.selection.bottom;
+}
+
 // The hover feedback of the current tool at pixel p (inside the image).
 std::vector<CellPaint> hoverFeedback(CanvasEnv& env, CellPos p) {
     std::vector<CellPaint> out;
     const ImageFormat& image = *env.image;
     const int32_t tool = currentTool(env);
     const int32_t mode = editModeOf(env);
+    // Over a selection the pointer grips it: the move cursor, no feedback.
+    if (insideSelection(env, p)) return out;
     switch (tool) {
         case kToolBrush: {
             StrokeState scratch;
@@ -117,11 +124,18 @@ std::vector<CellPaint> hoverFeedback(CanvasEnv& env, CellPos p) {
         }
         case kToolRectangle:
         case kToolEllipse:
-        case kToolSelectionFrame:
-            for (int32_t x = 0; x < image.width; ++x) addComplement(image, x, p.y, out);
+        case kToolSelectionFrame: {
+            // The crosshair passes under a selection's floating pixels.
+            auto add = [&](int32_t x, int32_t y) {
+                if (!(env.hasSelection && x >= env.selection.left && x < env.selection.right &&
+                      y >= env.selection.top && y < env.selection.bottom))
+                    addComplement(image, x, y, out);
+            };
+            for (int32_t x = 0; x < image.width; ++x) add(x, p.y);
             for (int32_t y = 0; y < image.height; ++y)
-                if (y != p.y) addComplement(image, p.x, y, out);
+                if (y != p.y) add(p.x, y);
             break;
+        }
         case kToolStraightLine:
             out.push_back(inkCell(image, p, env.inks->colorA, strokeColorOf(env.inks->colorA, image, mode)));
             break;
@@ -215,10 +229,6 @@ void showReadout(CanvasInput& in, const CanvasEnv& env, CellPos p, bool overImag
     setPositionText(r, positionText(p.x, p.y));
 }
 
-bool insideSelection(const CanvasEnv& env, CellPos p) {
-    return env.hasSelection && p.x >= env.selection.left && p.x < env.selection.right && p.y >= env.selection.top &&
-           p.y < env.selection.bottom;
-}
 
 // Pixels written during a stroke: the image is refreshed at its end.
 void noteWrites(CanvasInput& in, CanvasReply& r) {
@@ -470,6 +480,8 @@ void toggleHotSpotMode(CanvasInput& in) { in.hotSpotMode = !in.hotSpotMode; }
 CanvasCursor canvasCursor(const CanvasInput& in, const CanvasEnv& env, int32_t px, int32_t py) {
     if (!env.geometry.hit.contains(px, py) && !in.buttonDown) return CanvasCursor::Arrow;
     if (in.hotSpotMode) return CanvasCursor::HotSpot;
+    if (in.buttonDown ? in.selectionDrag && env.hasSelection : insideSelection(env, canvasPixelOf(env.geometry, px, py)))
+        return CanvasCursor::Move;
     return CanvasCursor::Tool;
 }
 

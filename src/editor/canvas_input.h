@@ -150,7 +150,7 @@ CanvasReply clearCanvasHover(CanvasInput& in, CanvasEnv& env);
 void toggleHotSpotMode(CanvasInput& in);
 
 // Which cursor the canvas shows.
-enum class CanvasCursor : uint8_t { Arrow, Tool, HotSpot };
+enum class CanvasCursor : uint8_t { Arrow, Tool, HotSpot, Move };  // Move: over a selection, or dragging one
 CanvasCursor canvasCursor(const CanvasInput& in, const CanvasEnv& env, int32_t px, int32_t py);
 
 // The colour readout of pixel (x, y): either a string number (Screen,

@@ -15,6 +15,7 @@
 #include "shell/win32/frame_link.h"
 #include "app/win32/flyouts.h"
 #include "shell/win32/messages.h"
+#include "app/win32/selection_view.h"
 #include "app/win32/session.h"
 #include "shell/win32/shell.h"
 #include "editor/undo.h"
@@ -24,6 +25,8 @@
 namespace easelry {
 
 namespace {
+
+bool shiftDown() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 CanvasInput input;
 HHOOK leaveHook = nullptr;
@@ -45,6 +48,8 @@ CanvasEnv currentEnv() {
     env.options.pencilUnitSinceToolSelected = (st.preferenceBits & kPrefUndoPencilSinceSelected) != 0;
     env.geometry = currentCanvasGeometry();
     env.rgbHex = (st.preferenceBits & kPrefRgbHex) != 0;
+    env.hasSelection = s.selection.exists();
+    if (env.hasSelection) env.selection = s.selection.rect;
     return env;
 }
 
@@ -180,6 +185,9 @@ void apply(HWND frame, const CanvasReply& r) {
         setWorkspaceDirty(true);
         beginBlink(frame, r.blinkCells, kHotSpotBlinkTimer, kHotSpotBlinkTicks, kHotSpotBlinkPeriodMs);
     }
+    if (r.selectionPress) selectionMousePress(r.selectionPixel.x, r.selectionPixel.y);
+    if (r.selectionMove) selectionMouseDrag(r.selectionPixel.x, r.selectionPixel.y, shiftDown());
+    if (r.selectionRelease) selectionMouseRelease(r.selectionPixel.x, r.selectionPixel.y);
     if (r.menu != CanvasMenu::None) showSelectionMenu(frame, r.menu);
 }
 
@@ -200,8 +208,6 @@ void stopCanvasBlink() {
 bool rightButtonStrokeOnCanvas() { return input.buttonDown && input.button == 1; }
 
 namespace {
-
-bool shiftDown() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 // A left click on the Color A or Color B well: the ink's pixels blink.
 bool inkWellClick(HWND frame, int x, int y) {
@@ -242,7 +248,19 @@ void canvasMouseMove(HWND frame, WPARAM, LPARAM lParam) {
     // An open flyout lies over the canvas's edge: no hover paints over it.
     if (flyoutOpen() && !input.buttonDown) return;
     CanvasEnv env = currentEnv();
-    apply(frame, canvasMouseMove(input, env, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), shiftDown()));
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    apply(frame, canvasMouseMove(input, env, x, y, shiftDown()));
+    if (!input.buttonDown && env.hasSelection) {
+        const CellPos p = canvasPixelOf(env.geometry, x, y);
+        selectionMouseHover(p.x, p.y);
+    }
+}
+
+void refreshCanvasPointer() {
+    HWND frame = shell().frame;
+    POINT p;
+    if (!frame || !GetCursorPos(&p) || !ScreenToClient(frame, &p)) return;
+    canvasMouseMove(frame, 0, MAKELPARAM(p.x, p.y));
 }
 
 void canvasMouseLeave(HWND frame) {
@@ -267,6 +285,7 @@ bool canvasSetCursor(HWND frame, WPARAM wParam, LPARAM lParam) {
     switch (cursor) {
         case CanvasCursor::Arrow: return false;
         case CanvasCursor::HotSpot: SetCursor(s.cursors.hotSpot ? s.cursors.hotSpot : s.cursors.arrow); return true;
+        case CanvasCursor::Move: SetCursor(s.cursors.move ? s.cursors.move : LoadCursorA(nullptr, IDC_SIZEALL)); return true;
         case CanvasCursor::Tool: {
             HCURSOR c = s.toolCursor;
             if (!c) {

@@ -15,6 +15,8 @@ namespace easelry {
 void canvasMouseButtonDown(HWND frame, int button, WPARAM wParam, LPARAM lParam);
 void canvasMouseButtonUp(HWND frame, int button, WPARAM wParam, LPARAM lParam);
 void canvasMouseMove(HWND frame, WPARAM wParam, LPARAM lParam);
+// The pointer's readout and hover follow a change under it (a paste, a new selection).
+void refreshCanvasPointer();
 void canvasMouseLeave(HWND frame);
 bool canvasSetCursor(HWND frame, WPARAM wParam, LPARAM lParam);
 void canvasCaptureChanged(HWND frame, LPARAM lParam);

@@ -6,6 +6,7 @@
 
 #include "app/win32/flyouts.h"
 #include "app/win32/preview_window.h"
+#include "app/win32/selection_view.h"
 #include "shell/win32/shell.h"
 
 namespace easelry {
@@ -125,6 +126,24 @@ RenderedFrom renderKey(const ImageFormat& f, const CanvasGeometry& g) {
     return k;
 }
 
+// Paints a cell as it is shown: the floating pixel over it, if one shows
+// there, else the image's pixel.
+bool paintShown(const ImageFormat& f, const CanvasView& view, int32_t x, int32_t y, PixelBuffer& pixels) {
+    PixelState floating;
+    if (floatingShownAt(x, y, floating)) return paintCellState(f, view, x, y, floating, pixels);
+    return paintCell(f, view, x, y, pixels);
+}
+
+// The floating pixels over a fresh render of the image.
+void overlayFloating(const ImageFormat& f, const CanvasView& view, PixelBuffer& pixels) {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    if (!floatingArea(left, top, right, bottom)) return;
+    PixelState floating;
+    for (int32_t y = std::max(top, 0); y < std::min(bottom, f.height); ++y)
+        for (int32_t x = std::max(left, 0); x < std::min(right, f.width); ++x)
+            if (floatingShownAt(x, y, floating)) paintCellState(f, view, x, y, floating, pixels);
+}
+
 // Rebuilds the buffer when it is out of date; false when there is nothing to show.
 bool bringUpToDate(const ImageFormat& f, const CanvasGeometry& g) {
     CanvasViewState& c = canvas();
@@ -132,6 +151,7 @@ bool bringUpToDate(const ImageFormat& f, const CanvasGeometry& g) {
     if (!c.dirty && c.valid && key == c.from) return true;
     c.valid = false;
     if (!renderCanvas(f, key.view, c.pixels)) return false;
+    overlayFloating(f, key.view, c.pixels);
     if (!c.surface.resize(c.pixels.width, c.pixels.height)) return false;
     c.surface.upload(c.pixels);
     c.from = key;
@@ -171,6 +191,7 @@ void showOnFrame(const BufferRect& area) {
     RECT flyout;
     if (flyoutArea(flyout)) ExcludeClipRect(dc, flyout.left, flyout.top, flyout.right, flyout.bottom);
     c.surface.blit(dc, c.geometry.canvas.left, c.geometry.canvas.top, area);
+    drawSelectionFrame(dc);
     ReleaseDC(shell().frame, dc);
 }
 
@@ -199,6 +220,7 @@ void layoutCanvasView(const CanvasGeometry& geometry) {
     CanvasViewState& c = canvas();
     c.geometry = geometry;
     c.dirty = true;
+    selectionLayoutChanged();
     layoutPreviewWindow();
 }
 
@@ -234,6 +256,20 @@ void paintCanvasView(HWND, HDC dc, const CanvasGeometry& g) {
                 g.canvas.top + c.pixels.height + 2};
     DrawEdge(dc, &border, EDGE_SUNKEN, BF_RECT);
     c.surface.blit(dc, g.canvas.left, g.canvas.top);
+    drawSelectionFrame(dc);
+}
+
+void restoreCanvasScreen(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    CanvasViewState& c = canvas();
+    if (!paintableImage()) return;
+    const BufferRect area{left - c.geometry.canvas.left, top - c.geometry.canvas.top, right - c.geometry.canvas.left,
+                          bottom - c.geometry.canvas.top};
+    HDC dc = GetDC(shell().frame);
+    if (!dc) return;
+    RECT flyout;
+    if (flyoutArea(flyout)) ExcludeClipRect(dc, flyout.left, flyout.top, flyout.right, flyout.bottom);
+    c.surface.blit(dc, c.geometry.canvas.left, c.geometry.canvas.top, area);
+    ReleaseDC(shell().frame, dc);
 }
 
 void fillCanvasViewCells(const std::vector<BlinkCell>& cells, COLORREF color) {
@@ -253,7 +289,7 @@ void repaintCanvasViewCells(const std::vector<BlinkCell>& cells) {
     CanvasViewState& c = canvas();
     BufferRect area;
     for (const BlinkCell& cell : cells)
-        if (paintCell(*f, c.from.view, cell.x, cell.y, c.pixels))
+        if (paintShown(*f, c.from.view, cell.x, cell.y, c.pixels))
             area = unite(area, cellBox(*f, c.from.view, cell.x, cell.y));
     showOnFrame(area);
 }
@@ -262,7 +298,16 @@ void repaintCanvasViewArea(int32_t left, int32_t top, int32_t right, int32_t bot
     const ImageFormat* f = paintableImage();
     if (!f) return;
     CanvasViewState& c = canvas();
-    showOnFrame(repaintCells(*f, c.from.view, left, top, right, bottom, c.pixels));
+    int32_t fl = 0, ft = 0, fr = 0, fb = 0;
+    if (!floatingArea(fl, ft, fr, fb)) {
+        showOnFrame(repaintCells(*f, c.from.view, left, top, right, bottom, c.pixels));
+        return;
+    }
+    BufferRect area;
+    for (int32_t y = std::max(top, 0); y < std::min(bottom, f->height); ++y)
+        for (int32_t x = std::max(left, 0); x < std::min(right, f->width); ++x)
+            if (paintShown(*f, c.from.view, x, y, c.pixels)) area = unite(area, cellBox(*f, c.from.view, x, y));
+    showOnFrame(area);
 }
 
 void showChangedCells(const ChangedCells& cells) {
@@ -272,7 +317,7 @@ void showChangedCells(const ChangedCells& cells) {
     CanvasViewState& c = canvas();
     BufferRect area;
     for (const CellPos& p : cells.cells)
-        if (paintCell(*f, c.from.view, p.x, p.y, c.pixels)) area = unite(area, cellBox(*f, c.from.view, p.x, p.y));
+        if (paintShown(*f, c.from.view, p.x, p.y, c.pixels)) area = unite(area, cellBox(*f, c.from.view, p.x, p.y));
     showOnFrame(area);
 }
 

@@ -77,6 +77,9 @@ void repaintCanvasViewCells(const std::vector<BlinkCell>& cells);
 void repaintCanvasViewArea(int32_t left, int32_t top, int32_t right, int32_t bottom);
 // A stroke's written cells: the canvas cells and the preview's pixels.
 void showChangedCells(const ChangedCells& cells);
+// Copies the canvas picture back over a client rectangle of the frame
+// (taking away what was drawn over it, such as the selection frame).
+void restoreCanvasScreen(int32_t left, int32_t top, int32_t right, int32_t bottom);
 // Paints one cell in the shown colour of `state` (Undo, before it writes
 // the old state back).
 void paintCanvasViewCellState(int32_t x, int32_t y, PixelState state);

@@ -26,6 +26,7 @@
 #include "palette/palette_ops.h"
 #include "palette/win32/palette_window.h"
 #include "app/win32/preview_window.h"
+#include "app/win32/selection_view.h"
 #include "app/win32/session.h"
 #include "editor/pixel_access.h"
 #include "editor/undo.h"
@@ -74,6 +75,8 @@ bool isCommandAvailable(int command) {
         case 1062: case 1065: case 1066: case 1067: case 1071: case 1072: case 1075:
         case 1101: case 1102: case 1103: case 1104: case 1105: case 1106:
         case 1121:
+        case 1043: case 1044: case 1045: case 1046: case 1047: case 1048: case 1054:
+        case 1091: case 1092: case 1093: case 1094: case 1095: case 1096: case 1097:
             return true;
         case 1123: return true;
         case 1025: case 1026: case 1060: case 1064: case 1073: return true;
@@ -118,6 +121,7 @@ void chooseToolCommand(int command, CommandSource source) {
 
 void setColorBMode(bool transparent) {
     shell().settings.colorBTransparent = transparent;
+    selectionColorBChanged();
     InvalidateRect(shell().frame, nullptr, FALSE);
 }
 
@@ -312,7 +316,9 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         case 1124:
             if (HIWORD(wParam) == LBN_SELCHANGE) chooseFormatFromList();
             break;
-        default: break;  // not carried out by this build: its item is greyed
+        default:
+            selectionCommand(command);  // the selection's and the clipboard's; others are greyed
+            break;
     }
     return 1;
 }

@@ -483,6 +483,7 @@ void showToolbarStates(const ToolbarStates& t) {
         enable(1022, t.openFile);
         enable(1023, t.save);
         enable(1041, t.undo);
+        enable(1043, t.cut);
         enable(1042, t.redo);
         enable(1123, t.hotSpot);
     }

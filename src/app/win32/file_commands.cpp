@@ -344,40 +344,41 @@ bool saveFileCommand(bool saveAs) {
 // the import questions; until those are here a drop imports nothing.
 bool importImageFile(const std::string&) { return true; }
 
-void importFromMenu() {
+bool choosePictureFile(std::string& path) {
     Shell& s = shell();
-    finishPendingEdits();
-    if (!s.workspace.current()) return;
     FileDialogRequest request;
     request.filter = dialogFilterOfPairs(loadText(kImportFilter), importDialogPairs());
     const std::string title = loadText(kImportTitle);
     request.title = title.c_str();
     request.defaultExtension = "png";
-    std::string path;
     DWORD filterIndex = 0;
-    if (!askFilePath(s.frame, request, path, filterIndex) || !isImportablePicture(path)) return;
+    return askFilePath(s.frame, request, path, filterIndex) && isImportablePicture(path);
+}
 
-    // Whatever the file holds is shrunk to fit; a file that cannot be
+bool readPictureFile(const std::string& path, Picture& picture) {
+    // Whatever the file holds is shrunk to fit later; a file that cannot be
     // taken in says why.
+    Shell& s = shell();
     std::vector<uint8_t> bytes;
-    Picture picture;
     PngStatus status = PngStatus::Truncated;
     bool misnamedChunk = false;
     if (readWholeFile(path, bytes)) status = decodePng(bytes, picture, kPngImportMaxSide, nullptr, &misnamedChunk);
     if (misnamedChunk) showMessage(s.frame, kStringUnknownPngChunk, MB_OK | MB_ICONEXCLAMATION);
-    std::vector<uint8_t>().swap(bytes);
     switch (status) {
-        case PngStatus::Ok: break;
-        case PngStatus::OutOfMemory:
-            showMessage(s.frame, kStringOutOfMemory, MB_OK | MB_ICONSTOP);
-            return;
-        case PngStatus::TooLarge:
-            showMessage(s.frame, kMsgUnsupportedPicture, MB_OK | MB_ICONEXCLAMATION);
-            return;
-        default:
-            showMessage(s.frame, kMsgDamagedPicture, MB_OK | MB_ICONEXCLAMATION);
-            return;
+        case PngStatus::Ok: return true;
+        case PngStatus::OutOfMemory: showMessage(s.frame, kStringOutOfMemory, MB_OK | MB_ICONSTOP); return false;
+        case PngStatus::TooLarge: showMessage(s.frame, kMsgUnsupportedPicture, MB_OK | MB_ICONEXCLAMATION); return false;
+        default: showMessage(s.frame, kMsgDamagedPicture, MB_OK | MB_ICONEXCLAMATION); return false;
     }
+}
+
+void importFromMenu() {
+    Shell& s = shell();
+    finishPendingEdits();
+    if (!s.workspace.current()) return;
+    std::string path;
+    Picture picture;
+    if (!choosePictureFile(path) || !readPictureFile(path, picture)) return;
     Notices notices;
     const bool placed = placePicture(s.workspace, s.palette, s.inks, notices, picture,
                                      pngPlaceOptions(picture, s.workspace.current()->colorFormat));

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "workspace/convert.h"
+
 #include "workspace/workspace.h"
 
 namespace easelry {
@@ -32,5 +34,10 @@ bool importImageFile(const std::string& path);
 // Edit > Import... (1049): a PNG file's picture placed into the current
 // format, shrunk to fit.
 void importFromMenu();
+// The Open Graphic File dialog: a picture file the program can read.
+bool choosePictureFile(std::string& path);
+// Reads a picture file (any size the reader allows); a file that cannot be
+// read is refused with a message saying why.
+bool readPictureFile(const std::string& path, Picture& picture);
 
 }  // namespace easelry

@@ -1,5 +1,6 @@
 // The frame window's procedure, its close path and the end of the program (app/win32, the frame).
 #include "app/win32/frame.h"
+#include "app/win32/selection_view.h"
 
 #include <dde.h>
 #include <commctrl.h>
@@ -92,8 +93,8 @@ void onBlinkTimer(HWND window, UINT_PTR timer) {
 }  // namespace
 
 void finishPendingEdits() {
-    // Open strokes, floating selections and the text entry belong to the
-    // editing tools; none of them can be open before those exist.
+    // A floating selection is written into the image.
+    endSelection(true);
 }
 
 bool mayCloseFrame() {
@@ -288,6 +289,10 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             }
             if (wParam == 3) {
                 flyoutTimer();
+                return 0;
+            }
+            if (wParam == 5) {
+                selectionFrameTick();
                 return 0;
             }
             if (wParam == kLocatorBlinkTimer || wParam == kHotSpotBlinkTimer) {

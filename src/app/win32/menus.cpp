@@ -1,6 +1,7 @@
 // The frame's menu bar: loading it, the items added at run time and the rules applied as a popup opens
 // (app/win32, the frame).
 #include "app/win32/menus.h"
+#include "app/win32/selection_view.h"
 
 #include <string>
 
@@ -129,11 +130,16 @@ MenuContext currentMenuContext() {
         c.undoAction = f->undoAction;
         c.redoAction = f->redoAction;
         c.isWindowsXP = f->colorFormat == WindowsXP;
+        if (selectionPendingEdit()) {
+            // Undo first writes the floating pixels, then takes them back.
+            c.undoPossible = true;
+            c.undoAction = 0;
+        }
     }
     c.undoPrefix = s.strings.undoPrefix;
     c.redoPrefix = s.strings.redoPrefix;
     for (int i = 0; i < kUndoActionNames; ++i) c.actionNames[size_t(i)] = s.strings.actionNames[i];
-    c.selectionExists = false;
+    c.selectionExists = selectionExists();
     c.clipboardHasBitmap = IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(CF_DIB);
     c.pixelGrid = s.settings.state.pixelGrid != 0;
     c.textureGrid = s.settings.textureGrid;

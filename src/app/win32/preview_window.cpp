@@ -1,10 +1,12 @@
 // The preview window: the current image at its real size (app/win32, the frame).
 #include "app/win32/preview_window.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/win32/canvas_view.h"
 #include "shell/win32/messages.h"
+#include "app/win32/selection_view.h"
 #include "shell/win32/shell.h"
 #include "shell/win32/tool_window.h"
 
@@ -69,6 +71,16 @@ bool renderPicture() {
     PreviewState& p = preview();
     const ImageFormat* f = shell().workspace.current();
     if (!f || !renderPreview(*f, backgroundColor(), p.picture)) return false;
+    // Floating pixels of a selection show in the picture too.
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    if (floatingArea(left, top, right, bottom)) {
+        PixelState floating;
+        for (int32_t y = std::max(top, 0); y < std::min(bottom, f->height); ++y)
+            for (int32_t x = std::max(left, 0); x < std::min(right, f->width); ++x)
+                if (floatingShownAt(x, y, floating))
+                    p.picture.pixels[size_t(y) * size_t(f->width) + size_t(x)] =
+                        previewPixel(*f, backgroundColor(), floating);
+    }
     if (!p.surface.resize(p.picture.width, p.picture.height)) return false;
     p.surface.upload(p.picture);
     return true;
@@ -224,7 +236,11 @@ void updatePreviewPixel(int32_t x, int32_t y) {
         InvalidateRect(s.previewWindow, nullptr, FALSE);
         return;
     }
-    if (!paintPreviewPixel(*f, backgroundColor(), x, y, p.picture)) return;
+    PixelState floating;
+    if (floatingShownAt(x, y, floating) && x >= 0 && y >= 0 && x < f->width && y < f->height)
+        p.picture.pixels[size_t(y) * size_t(f->width) + size_t(x)] = previewPixel(*f, backgroundColor(), floating);
+    else if (!paintPreviewPixel(*f, backgroundColor(), x, y, p.picture))
+        return;
     const BufferRect one{x, y, x + 1, y + 1};
     p.surface.upload(p.picture, one);
     HDC dc = GetDC(s.previewWindow);

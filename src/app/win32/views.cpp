@@ -6,6 +6,7 @@
 #include "app/win32/canvas_view.h"
 #include "app/win32/controls.h"
 #include "app/win32/preview_window.h"
+#include "app/win32/selection_view.h"
 #include "app/win32/session.h"
 #include "shell/win32/shell.h"
 #include "palette/win32/palette_window.h"
@@ -14,7 +15,7 @@ namespace easelry {
 
 namespace {
 
-ViewState shownState;
+ViewState shownViews;
 bool shownValid = false;
 bool updating = false;
 uint32_t pendingChanges = 0;
@@ -56,10 +57,12 @@ void updateViews(uint32_t changes) {
         ViewInputs inputs;
         inputs.standalone = s.standaloneMode;
         inputs.formatsLocked = s.formatsLocked;
+        inputs.selectionExists = selectionExists();
+        inputs.selectionPending = selectionPendingEdit();
         inputs.title = currentTitle();
         const ViewState state = viewStateOf(s.workspace, inputs);
-        const ViewUpdate u = planViewUpdate(shownValid ? &shownState : nullptr, state, now);
-        shownState = state;
+        const ViewUpdate u = planViewUpdate(shownValid ? &shownViews : nullptr, state, now);
+        shownViews = state;
         shownValid = true;
         apply(u, state);
         if (!pendingChanges) break;

@@ -17,6 +17,7 @@
 #include "base/ink.h"
 #include "base/palette.h"
 #include "palette/palette_window_model.h"
+#include "selection/selection.h"
 #include "workspace/workspace.h"
 
 namespace easelry {
@@ -137,6 +138,7 @@ struct Shell {
     DisplayOrder displayOrder;           // the palette window's order of the entries
     PaletteWindowState paletteWindowState;
     ColorEditor colorEditor;
+    Selection selection;  // the selection frame and its floating pixels
 
     // Working buffers of the editing and selection code.
     std::vector<uint8_t> workBuffer1, workBuffer2;
