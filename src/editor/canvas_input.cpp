@@ -225,6 +225,11 @@ void showReadout(CanvasInput& in, const CanvasEnv& env, CellPos p, bool overImag
             r.colorString = id;
             r.colorText = std::move(text);
         }
+    } else {
+        // While a frame exists the pane gives the selection's size.
+        r.setColor = true;
+        r.colorText = signedDragText({env.selection.left, env.selection.top},
+                                     {env.selection.right - 1, env.selection.bottom - 1});
     }
     setPositionText(r, positionText(p.x, p.y));
 }
@@ -413,6 +418,7 @@ CanvasReply canvasButtonUp(CanvasInput& in, CanvasEnv& env, int32_t button) {
     if (selection) {
         r.selectionRelease = true;
         r.selectionPixel = in.previous;
+        in.shown = {-1, -1};  // the readout follows the pointer again
         return r;
     }
     ToolContext ctx = toolContext(env);

@@ -49,11 +49,27 @@ const std::vector<int32_t>& importDialogPairs() {
     return pairs;
 }
 
-bool isImportablePicture(const std::string& path) {
+namespace {
+
+std::string lowerExtension(const std::string& path) {
     std::string ext = fileExtension(path);
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return ext == ".png";
+    return ext;
+}
+
+}  // namespace
+
+bool isImportablePicture(const std::string& path) { return lowerExtension(path) == ".png"; }
+
+const std::vector<int32_t>& pictureDialogPairs() {
+    static const std::vector<int32_t> pairs = {2, 5};
+    return pairs;
+}
+
+bool isReadablePicture(const std::string& path) {
+    const std::string ext = lowerExtension(path);
+    return ext == ".png" || ext == ".bmp";
 }
 
 FileType typeOfFilter(const std::vector<FileType>& offered, int32_t position) {

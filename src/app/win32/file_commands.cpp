@@ -18,6 +18,7 @@
 #include "formats/file_types.h"
 #include "formats/gif_file.h"
 #include "formats/icon_io.h"
+#include "formats/bmp_file.h"
 #include "formats/png_file.h"
 #include "resources/resource.h"
 #include "workspace/image_format.h"
@@ -344,15 +345,16 @@ bool saveFileCommand(bool saveAs) {
 // the import questions; until those are here a drop imports nothing.
 bool importImageFile(const std::string&) { return true; }
 
-bool choosePictureFile(std::string& path) {
+bool choosePictureFile(std::string& path, bool withBitmaps) {
     Shell& s = shell();
     FileDialogRequest request;
-    request.filter = dialogFilterOfPairs(loadText(kImportFilter), importDialogPairs());
+    request.filter = dialogFilterOfPairs(loadText(kImportFilter), withBitmaps ? pictureDialogPairs() : importDialogPairs());
     const std::string title = loadText(kImportTitle);
     request.title = title.c_str();
-    request.defaultExtension = "png";
+    request.defaultExtension = withBitmaps ? "bmp" : "png";
     DWORD filterIndex = 0;
-    return askFilePath(s.frame, request, path, filterIndex) && isImportablePicture(path);
+    if (!askFilePath(s.frame, request, path, filterIndex)) return false;
+    return withBitmaps ? isReadablePicture(path) : isImportablePicture(path);
 }
 
 bool readPictureFile(const std::string& path, Picture& picture) {
@@ -360,6 +362,20 @@ bool readPictureFile(const std::string& path, Picture& picture) {
     // taken in says why.
     Shell& s = shell();
     std::vector<uint8_t> bytes;
+    std::string ext = fileExtension(path);
+    for (char& c : ext) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (ext == ".bmp") {
+        BmpStatus read = BmpStatus::Truncated;
+        std::vector<ColorValue> table;
+        if (readWholeFile(path, bytes)) read = readBitmap(bytes, picture, table, kBitmapImportMaxSide);
+        switch (read) {
+            case BmpStatus::Ok: return true;
+            case BmpStatus::OutOfMemory: showMessage(s.frame, kStringOutOfMemory, MB_OK | MB_ICONSTOP); return false;
+            case BmpStatus::Unsupported:
+            case BmpStatus::TooLarge: showMessage(s.frame, kMsgUnsupportedPicture, MB_OK | MB_ICONEXCLAMATION); return false;
+            default: showMessage(s.frame, kMsgDamagedPicture, MB_OK | MB_ICONEXCLAMATION); return false;
+        }
+    }
     PngStatus status = PngStatus::Truncated;
     bool misnamedChunk = false;
     if (readWholeFile(path, bytes)) status = decodePng(bytes, picture, kPngImportMaxSide, nullptr, &misnamedChunk);

@@ -34,10 +34,11 @@ bool importImageFile(const std::string& path);
 // Edit > Import... (1049): a PNG file's picture placed into the current
 // format, shrunk to fit.
 void importFromMenu();
-// The Open Graphic File dialog: a picture file the program can read.
-bool choosePictureFile(std::string& path);
-// Reads a picture file (any size the reader allows); a file that cannot be
-// read is refused with a message saying why.
+// The Open Graphic File dialog: a PNG file for Import, or with
+// `withBitmaps` a bitmap or PNG file (Paste Special).
+bool choosePictureFile(std::string& path, bool withBitmaps = false);
+// Reads a bitmap (.bmp) or PNG file (any size the reader allows); a file
+// that cannot be read is refused with a message saying why.
 bool readPictureFile(const std::string& path, Picture& picture);
 
 }  // namespace easelry

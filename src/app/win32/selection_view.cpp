@@ -59,6 +59,9 @@ bool timerRunning = false;
 CellPos drawStart{0, 0};  // the pixel a new frame was started at
 CellPos drawLast{0, 0};   // where a new frame reaches to (Shift snapped)
 bool drawMoved = false;
+// The Color B the floating pixels were last shown with: when it changes
+// (a pick in the palette window, say) they are shown again.
+Ink shownColorB;
 // The Rotate dialog starts with the choices of its previous use.
 int32_t rotateAngle = 0;
 bool rotateRight = true;
@@ -175,6 +178,7 @@ void run(Op op, bool writes) {
     const bool existed = live().exists();
     ChangedCells changed;
     op(live(), env, changed);
+    shownColorB = env.inks->colorB;
     showCells(changed);
     syncFrame();
     if (writes && !changed.empty()) imageWritten();
@@ -353,7 +357,7 @@ void pasteFromFile(bool intoSelection) {
     Shell& s = shell();
     std::string path;
     Picture picture;
-    if (!choosePictureFile(path) || !readPictureFile(path, picture)) return;
+    if (!choosePictureFile(path, true) || !readPictureFile(path, picture)) return;
     ImageFormat* image = s.workspace.current();
     if (!image || !image->hasImage() || !picture.isValid()) return;
     std::vector<ColorValue> colors(size_t(picture.width) * size_t(picture.height));
@@ -450,6 +454,8 @@ bool floatingArea(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) 
 }
 
 void drawSelectionFrame(HDC dc) {
+    if (live().exists() && !live().floating.empty() && !(shell().inks.colorB == shownColorB))
+        selectionColorBChanged();
     CellBox cells;
     if (!frameCells(cells)) return;
     const LayoutRect r = frameRect(cells, currentCanvasGeometry());

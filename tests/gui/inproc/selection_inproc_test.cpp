@@ -12,7 +12,6 @@
 #include "app/win32/session.h"
 #include "editor/canvas_render.h"
 #include "editor/pixel_access.h"
-#include "formats/png_file.h"
 #include "palette/palette_ops.h"
 #include "inproc_fixture.h"
 #include "selection/clipboard_data.h"
@@ -347,24 +346,27 @@ TEST_F(SelectionInproc, CopyPutsThreeFormatsOnTheClipboardAndPasteFloatsThemAtTh
 TEST_F(SelectionInproc, PasteSpecialFromAFileFillsTheSelection) {
     startWithBlock();
     Shell& s = shell();
-    // A 4 x 4 picture of pure blue.
-    Picture picture;
-    picture.width = 4;
-    picture.height = 4;
-    picture.bitCount = 32;
-    picture.bits.assign(size_t(picture.stride()) * 4, 0);
-    for (size_t i = 0; i < picture.bits.size(); i += 4) {
-        picture.bits[i] = 0xFF;      // blue
-        picture.bits[i + 3] = 0xFF;  // alpha
-    }
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(encodePng(picture, png));
+    // A 4 x 4 bitmap file of pure blue, 24 bits per pixel.
+    std::vector<uint8_t> bmp(54 + 4 * 12, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) bmp[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, uint32_t(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 4);
+    put32(22, 4);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    for (size_t i = 54; i < bmp.size(); i += 3) bmp[i] = 0xFF;  // blue, green, red
     const std::string folder = makeTempFolder("paste-special");
-    const std::string path = folder + "\\blue.png";
+    const std::string path = folder + "\\blue.bmp";
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
-    WriteFile(file, png.data(), DWORD(png.size()), &written, nullptr);
+    WriteFile(file, bmp.data(), DWORD(bmp.size()), &written, nullptr);
     CloseHandle(file);
 
     realDrag({{10, 10}, {19, 19}});

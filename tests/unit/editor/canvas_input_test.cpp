@@ -334,11 +334,15 @@ TEST(CanvasInputStatus, PositionFollowsThePointerAndClearsOffTheCanvas) {
     r = b.moveClient(kLeft - 3, kTop + 4);
     ASSERT_TRUE(r.setPosition);
     EXPECT_EQ(r.position, "");
-    // With a selection the colour pane is left alone.
+    // With a selection the colour pane gives the selection's size, not a
+    // colour (nor what a finished drag left there).
     b.env.hasSelection = true;
+    b.env.selection = {1, 0, 4, 2};
     r = b.move(1, 1);
     EXPECT_TRUE(r.setPosition);
-    EXPECT_FALSE(r.setColor);
+    ASSERT_TRUE(r.setColor);
+    EXPECT_EQ(r.colorString, 0);
+    EXPECT_EQ(r.colorText, " 3 x 2");
 }
 
 TEST(CanvasInputHover, FeedbackIsReplacedAndLeavesWithThePointer) {
