@@ -264,13 +264,26 @@ void takeSelectionTool() {
     finishPendingEdits();
 }
 
-// A block pasted as a new selection: it floats at its positions.
-void floatPasted(FloatingBlock block) {
-    run([&block](Selection& sel, SelectionEnv& env, ChangedCells& c) { placePasted(sel, env, std::move(block), 0, c); },
-        false);
+// A pasted block floats: as a new selection at its positions, or in place
+// of the pixels of the current selection.
+void floatPasted(FloatingBlock block, bool intoSelection) {
+    run([&block, intoSelection](Selection& sel, SelectionEnv& env, ChangedCells& c) {
+        if (intoSelection)
+            replaceFloating(sel, env, std::move(block), c);
+        else
+            placePasted(sel, env, std::move(block), 0, c);
+    }, false);
     setWorkspaceDirty(true);
     updateViews(0);
-    refreshPointer();
+    if (!intoSelection) refreshPointer();
+}
+
+// Paste as a new selection begins with the Selection Frame as the tool and
+// no selection.
+void beginPaste(bool intoSelection) {
+    if (intoSelection) return;
+    takeSelectionTool();
+    if (live().exists()) endSelection(true);
 }
 
 // The block a clipboard's "IK98Clip" content becomes, fitted to the image
@@ -319,10 +332,7 @@ void pasteFromClipboard(bool intoSelection) {
         beepExclamation();
         return;
     }
-    if (!intoSelection) {
-        takeSelectionTool();
-        if (live().exists()) endSelection(true);
-    }
+    beginPaste(intoSelection);
     ImageFormat* image = s.workspace.current();
     if (!image || !image->hasImage()) return;
     ensureFormats();
@@ -341,15 +351,7 @@ void pasteFromClipboard(bool intoSelection) {
     } else {
         return;
     }
-    if (!made) return;
-    if (into) {
-        run([&block](Selection& sel, SelectionEnv& env, ChangedCells& c) { replaceFloating(sel, env, std::move(block), c); },
-            false);
-        setWorkspaceDirty(true);
-        updateViews(0);
-    } else {
-        floatPasted(std::move(block));
-    }
+    if (made) floatPasted(std::move(block), into != nullptr);
 }
 
 // Paste Special from a picture file.
@@ -365,22 +367,12 @@ void pasteFromFile(bool intoSelection) {
         for (int32_t x = 0; x < picture.width; ++x)
             colors[size_t(y) * size_t(picture.width) + size_t(x)] = picture.colorAt(x, y) & 0xFFFFFFu;
     Picture().bits.swap(picture.bits);
-    if (!intoSelection) {
-        takeSelectionTool();
-        if (live().exists()) endSelection(true);
-    }
+    beginPaste(intoSelection);
     const CellBox target = live().rect;
     const CellBox* into = intoSelection && live().exists() ? &target : nullptr;
     FloatingBlock block;
-    if (!blockOfColors(std::move(colors), picture.width, picture.height, *image, into, block)) return;
-    if (into) {
-        run([&block](Selection& sel, SelectionEnv& env, ChangedCells& c) { replaceFloating(sel, env, std::move(block), c); },
-            false);
-        setWorkspaceDirty(true);
-        updateViews(0);
-    } else {
-        floatPasted(std::move(block));
-    }
+    if (blockOfColors(std::move(colors), picture.width, picture.height, *image, into, block))
+        floatPasted(std::move(block), into != nullptr);
 }
 
 void pasteSpecialCommand() {
@@ -545,14 +537,6 @@ void endSelection(bool commit) {
     const bool writes = commit && live().lifted;  // only lifted pixels are written
     run([commit](Selection& sel, SelectionEnv& env, ChangedCells& c) { removeSelection(sel, env, commit, c); },
         writes);
-    selectionStateChanged();
-}
-
-void dropSelection() {
-    if (!live().exists()) return;
-    stopTimer();
-    shownFrame.visible = false;
-    live() = Selection{};
     selectionStateChanged();
 }
 

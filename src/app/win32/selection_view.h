@@ -42,9 +42,6 @@ void selectionMouseHover(int32_t x, int32_t y);
 
 // Ends the selection: with commit, lifted pixels are written into the image.
 void endSelection(bool commit);
-// The workspace is about to show another image: the selection goes without
-// a commit (nothing is written into an image that is not current).
-void dropSelection();
 
 // Color B or its transparency changed: floating pixels are shown again.
 void selectionColorBChanged();

@@ -32,6 +32,21 @@ HGLOBAL globalCopy(const std::vector<uint8_t>& bytes) {
     return block;
 }
 
+// The header of a top-down 32-bit picture.
+BITMAPINFO topDown32(int32_t width, int32_t height) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    return bi;
+}
+
+// 0x00BBGGRR and the DIB's 0x00RRGGBB, either way.
+constexpr uint32_t swapRedBlue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
 // A device bitmap of the display's format holding the colours.
 HBITMAP deviceBitmapOf(int32_t width, int32_t height, const std::vector<ColorValue>& colors) {
     if (width <= 0 || height <= 0 || colors.size() != size_t(width) * size_t(height)) return nullptr;
@@ -40,17 +55,8 @@ HBITMAP deviceBitmapOf(int32_t width, int32_t height, const std::vector<ColorVal
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     if (bitmap) {
         std::vector<uint32_t> bits(colors.size());
-        for (size_t i = 0; i < colors.size(); ++i) {
-            const ColorValue c = colors[i];  // 0x00BBGGRR to the DIB's 0x00RRGGBB
-            bits[i] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-        }
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
+        for (size_t i = 0; i < colors.size(); ++i) bits[i] = swapRedBlue(colors[i]);
+        BITMAPINFO bi = topDown32(width, height);
         if (SetDIBits(screen, bitmap, 0, UINT(height), bits.data(), &bi, DIB_RGB_COLORS) != height) {
             DeleteObject(bitmap);
             bitmap = nullptr;
@@ -73,23 +79,14 @@ bool colorsOfBitmap(HBITMAP bitmap, int32_t& width, int32_t& height, std::vector
     } catch (const std::bad_alloc&) {
         return false;
     }
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = topDown32(width, height);
     HDC screen = GetDC(nullptr);
     if (!screen) return false;
     const int rows = GetDIBits(screen, bitmap, 0, UINT(height), bits.data(), &bi, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     if (rows != height) return false;
     colors.resize(bits.size());
-    for (size_t i = 0; i < bits.size(); ++i) {
-        const uint32_t b = bits[i];
-        colors[i] = ((b & 0xFF) << 16) | (b & 0xFF00) | ((b >> 16) & 0xFF);
-    }
+    for (size_t i = 0; i < bits.size(); ++i) colors[i] = swapRedBlue(bits[i]);
     return true;
 }
 

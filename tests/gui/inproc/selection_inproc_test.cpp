@@ -230,6 +230,7 @@ TEST_F(SelectionInproc, TransformsActOnTheImageOrTheSelectionAndRotateThroughIts
             pumpUntil([&] { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }, 1000);
         }
         answered = IsDlgButtonChecked(dialog, 862) == BST_CHECKED && IsDlgButtonChecked(dialog, 864) == BST_CHECKED;
+        screenshot("rotate-dialog");
         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
         return true;
     });
@@ -377,6 +378,7 @@ TEST_F(SelectionInproc, PasteSpecialFromAFileFillsTheSelection) {
             sawPanel = true;
             EXPECT_EQ(IsDlgButtonChecked(dialog, 1032), BST_CHECKED);  // a selection exists
             CheckRadioButton(dialog, 1030, 1031, 1031);
+            screenshot("paste-control-panel");
             PostMessageA(dialog, WM_COMMAND, IDOK, 0);
             return true;
         }
