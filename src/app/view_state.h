@@ -40,9 +40,9 @@ struct ToolbarStates {
 struct ViewInputs {
     bool standalone = true;
     bool formatsLocked = false;
+    std::string title;  // the caption the frame should have now
     bool selectionExists = false;  // a selection frame is shown
     bool selectionPending = false; // floating pixels not yet written (Undo commits, then undoes)
-    std::string title;  // the caption the frame should have now
 };
 
 struct ViewState {
