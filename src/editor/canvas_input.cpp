@@ -37,6 +37,7 @@ ToolContext toolContext(CanvasEnv& env) {
     ctx.inks = env.inks;
     ctx.options = env.options;
     ctx.modifier = env.modifier;
+    ctx.moveQueued = env.moveQueued;
     return ctx;
 }
 

@@ -49,6 +49,7 @@ struct CanvasEnv {
     PaintModifier* modifier = nullptr;
     CanvasGeometry geometry;
     bool rgbHex = false;           // the "RGB Status" preference is "Hexadecimal"
+    bool moveQueued = false;       // another pointer move waits: the modifiers' finish can wait too
     bool hasSelection = false;     // a selection frame exists
     CellBox selection;             // its pixels (right and bottom exclusive)
 };

@@ -19,9 +19,12 @@ PixelState fillColorAt(ToolContext& ctx, int32_t x, int32_t y, PixelState old, P
 }
 
 // Writes one pixel of a fill or an erase: into the pending map while the
-// modifiers divert painting, else through the target (recorded).
-void writeFill(ToolContext& ctx, PixelTarget& target, int32_t x, int32_t y, PixelState old, PixelState value) {
-    if (ctx.modifier && ctx.modifier->diverting()) {
+// modifiers divert painting or hold the stroke's writes (`inkWrite`: the
+// colour written is the Screen or Inverse ink), else through the target
+// (recorded).
+void writeFill(ToolContext& ctx, PixelTarget& target, int32_t x, int32_t y, PixelState old, PixelState value,
+               bool inkWrite) {
+    if (ctx.modifier && (ctx.modifier->diverting() || ctx.modifier->holdsWrites(inkWrite))) {
         ctx.modifier->recordPending(x, y, value, old);
         if (target.changed) target.changed->add(x, y);
         return;
@@ -105,7 +108,7 @@ bool floodFill(const StrokeState& stroke, ToolContext& ctx, int32_t x, int32_t y
                 return false;
             }
             firstPaint = false;
-            writeFill(ctx, target, px, py, old, value);
+            writeFill(ctx, target, px, py, old, value, stroke.strokeInk.kind != InkKind::Color);
         }
         if (py > 0) push(px, py - 1);
         if (uint32_t(px) + 1 < w) push(px + 1, py);
@@ -135,7 +138,7 @@ void eraseColor(const StrokeState& stroke, ToolContext& ctx, int32_t x, int32_t 
             const PixelState value = fillColorAt(ctx, px, py, old, replacement);
             // A replacement that leaves the pixel as it is records nothing.
             if (writeResult(rec, mode, old, value.value, value.mask) == old) continue;
-            writeFill(ctx, target, px, py, old, value);
+            writeFill(ctx, target, px, py, old, value, stroke.otherInk.kind != InkKind::Color);
             update.imageChanged = true;
         }
     }

@@ -108,8 +108,32 @@ bool applyAxisLock(StrokeState& s, int32_t x, int32_t y, bool shift, int32_t cli
     return true;
 }
 
+// PaintPoints without the modifiers' post-processing at its end (the caller
+// runs it once after a series of paints).
+void paintList(const StrokeState& s, ToolContext& ctx, const PointList& points, PixelState color, bool first,
+               bool final, bool refresh, ToolUpdate& up);
+
 void paintCurrent(StrokeState& s, ToolContext& ctx, bool first, bool final, bool refresh, ToolUpdate& up) {
     paintPoints(s, ctx, s.current(), strokeColor(s, ctx), first, final, refresh, up);
+}
+
+// The modifiers' post-processing of a drag step, skipped while another
+// pointer move is waiting (the release runs it in any case).
+void finishStep(ToolContext& ctx, ToolUpdate& up) {
+    if (!ctx.modifier || ctx.moveQueued) return;
+    PixelTarget target = toolTarget(ctx, up);
+    ctx.modifier->finish(false, target);
+}
+
+// The end of a stroke for the modifiers: what the pending-pixel map holds
+// is written, inside the stroke's undo unit (which the caller closes after).
+void finishStroke(ToolContext& ctx, ToolUpdate& up) {
+    if (!ctx.modifier) return;
+    const bool pending = ctx.modifier->hasPending();
+    const size_t before = up.cells.cells.size();
+    PixelTarget target = toolTarget(ctx, up);
+    ctx.modifier->finish(true, target);
+    if (pending || up.cells.cells.size() != before) up.imageChanged = true;
 }
 
 // The Brush along the freehand path, from the pixel next to the previous one
@@ -122,12 +146,17 @@ void brushPath(StrokeState& s, ToolContext& ctx, const PointList& path, ToolUpda
         const int32_t dx = q.x - r.x, dy = q.y - r.y;
         if (dx == dy || dx == -dy) {
             buildToolPoints(s, ctx, r.x, q.y, q.y == r.y + 1 ? 1 : -1);
-            paintCurrent(s, ctx, false, false, false, up);
+            paintList(s, ctx, s.current(), strokeColor(s, ctx), false, false, false, up);
         }
         buildToolPoints(s, ctx, q.x, q.y, 0);
-        paintCurrent(s, ctx, false, false, false, up);
+        paintList(s, ctx, s.current(), strokeColor(s, ctx), false, false, false, up);
         r = q;
     }
+    // One post-processing for the whole path, as PaintPoints would run at
+    // the end of each stamp: the map's state after the path is the same.
+    const size_t before = up.cells.cells.size();
+    finishStep(ctx, up);
+    if (up.cells.cells.size() != before) up.imageChanged = true;
 }
 
 }  // namespace
@@ -210,8 +239,10 @@ void buildToolPoints(StrokeState& s, const ToolContext& ctx, int32_t x, int32_t 
     s.lastBuilt = {x, y};
 }
 
-void paintPoints(const StrokeState& s, ToolContext& ctx, const PointList& points, PixelState color, bool first,
-                 bool final, bool refresh, ToolUpdate& up) {
+namespace {
+
+void paintList(const StrokeState& s, ToolContext& ctx, const PointList& points, PixelState color, bool first,
+               bool final, bool refresh, ToolUpdate& up) {
     if (!ctx.image) return;
     ImageFormat& image = *ctx.image;
     const int32_t mode = toolEditMode(ctx);
@@ -240,8 +271,23 @@ void paintPoints(const StrokeState& s, ToolContext& ctx, const PointList& points
         }
         setImagePixel(target, p.x, p.y, value.value, value.mask);
     }
-    if (mod && (final || !ctx.moveQueued)) mod->finish(final, target);
     if (changed || (refresh && mod && mod->hasPending())) up.imageChanged = true;
+}
+
+}  // namespace
+
+void paintPoints(const StrokeState& s, ToolContext& ctx, const PointList& points, PixelState color, bool first,
+                 bool final, bool refresh, ToolUpdate& up) {
+    if (!ctx.image) return;
+    paintList(s, ctx, points, color, first, final, refresh, up);
+    if (!ctx.modifier) return;
+    if (final) {
+        finishStroke(ctx, up);
+    } else if (!ctx.moveQueued) {
+        const size_t before = up.cells.cells.size();
+        finishStep(ctx, up);
+        if (refresh && up.cells.cells.size() != before) up.imageChanged = true;
+    }
 }
 
 void fillShapeInterior(const StrokeState& s, ToolContext& ctx, ToolUpdate& up) {
@@ -371,7 +417,8 @@ ToolUpdate pressTool(StrokeState& s, ToolContext& ctx, int32_t button, int32_t x
     s.imageColorFormat = image.colorFormat;
     s.box = boxOf(x, y, x, y);
 
-    if (ctx.modifier) ctx.modifier->prepareStroke(image, x, y);
+    if (ctx.modifier && !ctx.modifier->prepareStroke(s, ctx))
+        up.notices.push_back({kStringToolOutOfMemory, NoticeKind::Error, 0});
     switch (tool) {
         case kToolPencil:
             beginPencilStroke(image, ctx.options.pencilUnitSinceToolSelected);
@@ -426,6 +473,7 @@ ToolUpdate moveTool(StrokeState& s, ToolContext& ctx, int32_t x, int32_t y, bool
             brushPath(s, ctx, path, up);
         } else {
             for (size_t i = path.size(); i-- > 0;) eraseColor(s, ctx, path[i].x, path[i].y, up);
+            finishStep(ctx, up);
         }
         s.previous = {x, y};
         return up;
@@ -456,6 +504,7 @@ ToolUpdate releaseTool(StrokeState& s, ToolContext& ctx) {
     switch (s.tool) {
         case kToolPencil:
             if (mod && mod->hasPending()) paintCurrent(s, ctx, false, true, true, up);
+            else finishStroke(ctx, up);
             endPencilStroke(image);
             break;
         case kToolBrush:
@@ -463,11 +512,7 @@ ToolUpdate releaseTool(StrokeState& s, ToolContext& ctx) {
             endUndoUnit(image, undoCodeOfTool(kToolBrush));
             break;
         case kToolColorEraser:
-            if (mod) {
-                PixelTarget target = toolTarget(ctx, up);
-                mod->commit(target);
-                if (!up.cells.empty()) up.imageChanged = true;
-            }
+            finishStroke(ctx, up);
             endUndoUnit(image, undoCodeOfTool(kToolColorEraser));
             break;
         case kToolStraightLine:
@@ -513,9 +558,16 @@ ToolUpdate abortStroke(StrokeState& s, ToolContext& ctx) {
     if (sameImage(s, ctx)) {
         ImageFormat& image = *ctx.image;
         switch (s.tool) {
-            case kToolPencil: endPencilStroke(image); break;
+            case kToolPencil:
+                // What the stroke collected is written before its unit closes.
+                finishStroke(ctx, up);
+                endPencilStroke(image);
+                break;
             case kToolBrush:
-            case kToolColorEraser: endUndoUnit(image, undoCodeOfTool(s.tool)); break;
+            case kToolColorEraser:
+                finishStroke(ctx, up);
+                endUndoUnit(image, undoCodeOfTool(s.tool));
+                break;
             default: break;
         }
         dropBand(s, up);

@@ -79,10 +79,18 @@ constexpr int kStringGradientWithInk = 1350;  // gradient with the Screen or Inv
 constexpr int kStringNoDodgeBurnEditAll = 1351;  // Dodge/Burn in "View Blended/Edit All"
 constexpr int kStringToolOutOfMemory = 30;
 
+struct StrokeState;
+struct ToolContext;
+
 // The paint modifiers as the tools see them. The tools apply the apply-to
 // pattern themselves (ToolOptions::applyTo); the effects (Lighten, Darken,
 // the gradients, edge anti-aliasing) and the pending-pixel map plug in
 // here. The defaults are the standard colour: no effect, nothing diverted.
+//
+// Every stroke that paints calls prepareStroke at its press and finish with
+// `final` set before its undo unit closes (the release, the end of a flood,
+// an aborted stroke); that final call writes whatever the map holds into the
+// image, so the stroke is one undo unit with its effects.
 class PaintModifier {
 public:
     virtual ~PaintModifier() = default;
@@ -92,8 +100,11 @@ public:
     virtual bool isGradient() const { return false; }       // Gradient (Image) or (Area)
     virtual bool isGradientImage() const { return false; }  // Gradient (Image)
     virtual bool isDodgeBurn() const { return false; }
-    // Start of every stroke that paints (the press), at the stroke start.
-    virtual void prepareStroke(ImageFormat&, int32_t /*x*/, int32_t /*y*/) {}
+    // Start of every stroke that paints (the press), once the stroke record
+    // holds the tool, the start, the inks and the image. False when the
+    // pending-pixel map could not be had: the stroke then runs without the
+    // effect and the out-of-memory notice is shown.
+    virtual bool prepareStroke(const StrokeState&, ToolContext&) { return true; }
     // A Straight Line, Rectangle or Ellipse drag moved: the gradient area is
     // the box from the stroke start to the pointer.
     virtual void prepareArea(const ShapeBox&) {}
@@ -106,10 +117,11 @@ public:
     virtual void recordPending(int32_t /*x*/, int32_t /*y*/, PixelState /*newState*/, PixelState /*oldState*/) {}
     // The effect's colour for (x, y) over its current state.
     virtual PixelState colorAt(int32_t /*x*/, int32_t /*y*/, PixelState old) { return old; }
-    // Post-processing at the end of a paint and of a flood; written cells
-    // go to target.changed.
+    // Post-processing at the end of a paint and of a flood; cells whose
+    // colour changed go to target.changed. With `final` (the stroke ends)
+    // the map is then written into the image through the target.
     virtual void finish(bool /*final*/, PixelTarget&) {}
-    // Writes the map into the image (the eraser's release).
+    // Writes the map into the image, recorded in the open undo unit.
     virtual void commit(PixelTarget&) {}
     // Whether the map holds pixels not yet written.
     virtual bool hasPending() const { return false; }

@@ -132,8 +132,9 @@ bool waitForWindowGone(HWND window, DWORD timeoutMs);
 
 // The text of a standard message box (its static control 0xFFFF).
 std::string messageBoxText(HWND box);
-// Every visible dialog of the process, described as "caption: text" lines,
-// for failure messages.
+// Every visible dialog of the process (not the tool windows made from
+// dialog templates), described as "caption: text" lines,
+// for failure messages and for checking that none is shown.
 std::string describeDialogs(DWORD processId);
 
 // Button state across processes (BM_GETCHECK); -1 when it does not answer.

@@ -48,6 +48,10 @@ CanvasEnv currentEnv() {
     env.options.pencilUnitSinceToolSelected = (st.preferenceBits & kPrefUndoPencilSinceSelected) != 0;
     env.geometry = currentCanvasGeometry();
     env.rgbHex = (st.preferenceBits & kPrefRgbHex) != 0;
+    env.modifier = &s.modifiers;
+    env.options.applyTo = s.modifiers.patternInForce();
+    MSG waiting;
+    env.moveQueued = PeekMessageA(&waiting, s.frame, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE) != 0;
     env.hasSelection = s.selection.exists();
     if (env.hasSelection) env.selection = s.selection.rect;
     return env;
@@ -280,8 +284,19 @@ bool canvasSetCursor(HWND frame, WPARAM wParam, LPARAM lParam) {
     ScreenToClient(frame, &p);
     CanvasEnv env = currentEnv();
     CanvasCursor cursor = canvasCursor(input, env, p.x, p.y);
-    // Over the canvas the status bar names the tool; elsewhere it is empty.
-    setStatusText(0, cursor == CanvasCursor::Arrow ? std::string() : s.toolName);
+    // Over the canvas the status bar names the tool (with what the paint
+    // modifiers do to its strokes on images of more than 256 colours);
+    // elsewhere it is empty.
+    std::string text;
+    if (cursor != CanvasCursor::Arrow) {
+        text = s.toolName;
+        const ImageFormat* f = s.workspace.current();
+        const int tool = s.tools.currentTool;
+        const bool drawing = tool != kToolSelectionFrame && tool != kToolColorSelector && tool != kToolColorLocator;
+        if (drawing && f && (f->colorFormat == TrueColor || f->colorFormat == WindowsXP))
+            text = " " + s.toolName + ": " + s.modifiers.description(loadText);
+    }
+    setStatusText(0, text);
     switch (cursor) {
         case CanvasCursor::Arrow: return false;
         case CanvasCursor::HotSpot: SetCursor(s.cursors.hotSpot ? s.cursors.hotSpot : s.cursors.arrow); return true;

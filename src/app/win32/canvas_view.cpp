@@ -126,11 +126,13 @@ RenderedFrom renderKey(const ImageFormat& f, const CanvasGeometry& g) {
     return k;
 }
 
-// Paints a cell as it is shown: the floating pixel over it, if one shows
-// there, else the image's pixel.
+// Paints a cell as it is shown: what a stroke collected for it (the paint
+// modifiers write it at the stroke's end), else the floating pixel over it,
+// if one shows there, else the image's pixel.
 bool paintShown(const ImageFormat& f, const CanvasView& view, int32_t x, int32_t y, PixelBuffer& pixels) {
-    PixelState floating;
-    if (floatingShownAt(x, y, floating)) return paintCellState(f, view, x, y, floating, pixels);
+    PixelState shown;
+    if (shell().modifiers.pendingState(x, y, shown) || floatingShownAt(x, y, shown))
+        return paintCellState(f, view, x, y, shown, pixels);
     return paintCell(f, view, x, y, pixels);
 }
 

@@ -27,6 +27,7 @@
 #include "palette/win32/palette_window.h"
 #include "app/win32/preview_window.h"
 #include "app/win32/selection_view.h"
+#include "editor/win32/modifiers_window.h"
 #include "app/win32/session.h"
 #include "editor/pixel_access.h"
 #include "editor/undo.h"
@@ -72,7 +73,7 @@ bool isCommandAvailable(int command) {
         case 1035: case 1036: case 1037: case 1038:
         case 1063: case 1115: case 1113: case 1140: case 1141:
         case 2000: case 2001: case 2002: case 2003: case 2004:
-        case 1062: case 1065: case 1066: case 1067: case 1071: case 1072: case 1075:
+        case 1062: case 1065: case 1066: case 1067: case 1071: case 1072: case 1075: case 1068: case 1074: case 1099:
         case 1101: case 1102: case 1103: case 1104: case 1105: case 1106:
         case 1121:
         case 1043: case 1044: case 1045: case 1046: case 1047: case 1048: case 1054:
@@ -116,6 +117,7 @@ void chooseToolCommand(int command, CommandSource source) {
     s.toolCursor = change.cursorResource
                        ? LoadCursorA(s.instance, MAKEINTRESOURCEA(change.cursorResource))
                        : s.cursors.arrow;
+    applyModifierSettingsNow();
     refreshToolStatus();
 }
 
@@ -300,6 +302,7 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
             break;
         case 1141: applyPendingEditMode(); break;
         case 1067: case 1075: togglePreviewWindow(); break;
+        case 1068: case 1074: case 1099: toggleModifiersWindow(); break;
         case 1071: setColorBMode(true); break;
         case 1072: setColorBMode(false); break;
         case 1101: showHelpTopics(); break;

@@ -1,6 +1,7 @@
 // The frame's client area: toolbars, status bar, tool and format buttons, the format list, the wells (app/win32,
 // the frame).
 #include "app/win32/controls.h"
+#include "editor/win32/modifiers_window.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -711,6 +712,7 @@ bool onNotify(NMHDR* n, LRESULT& result) {
 void createToolWindowsAtSavedPositions() {
     createPaletteWindow();
     createPreviewWindow();
+    createModifiersWindow();
 }
 
 void createToolWindowsBesideFrame() {
@@ -729,15 +731,18 @@ void createToolWindowsBesideFrame() {
     st.textTop = p.text.y;
     createPaletteWindow();
     createPreviewWindow();
+    createModifiersWindow();
 }
-void createPaintModifiersWindow() {}
+void createPaintModifiersWindow() { createModifiersWindow(); }
 void showToolWindows() {
     showPaletteWindow();
     showPreviewWindow();
+    showModifiersWindow();
 }
 void destroyToolWindows() {
     destroyPaletteWindow();
     destroyPreviewWindow();
+    destroyModifiersWindow();
 }
 
 void measureInterfaceTexts() {

@@ -237,7 +237,8 @@ void updatePreviewPixel(int32_t x, int32_t y) {
         return;
     }
     PixelState floating;
-    if (floatingShownAt(x, y, floating) && x >= 0 && y >= 0 && x < f->width && y < f->height)
+    const bool overlaid = s.modifiers.pendingState(x, y, floating) || floatingShownAt(x, y, floating);
+    if (overlaid && x >= 0 && y >= 0 && x < f->width && y < f->height)
         p.picture.pixels[size_t(y) * size_t(f->width) + size_t(x)] = previewPixel(*f, backgroundColor(), floating);
     else if (!paintPreviewPixel(*f, backgroundColor(), x, y, p.picture))
         return;

@@ -56,6 +56,7 @@ struct ShownFrame {
 };
 ShownFrame shownFrame;
 bool timerRunning = false;
+HWND timerWindow = nullptr;  // the frame the timer runs on (a new frame has none)
 CellPos drawStart{0, 0};  // the pixel a new frame was started at
 CellPos drawLast{0, 0};   // where a new frame reaches to (Shift snapped)
 bool drawMoved = false;
@@ -131,13 +132,15 @@ void redrawFrame() {
 }
 
 void startTimer() {
-    if (timerRunning || !shell().frame) return;
-    timerRunning = SetTimer(shell().frame, kFrameTimer, kFramePeriodMs, nullptr) != 0;
+    if (timerRunning && timerWindow == shell().frame) return;
+    if (!shell().frame) return;
+    timerWindow = shell().frame;
+    timerRunning = SetTimer(timerWindow, kFrameTimer, kFramePeriodMs, nullptr) != 0;
 }
 
 void stopTimer() {
     if (!timerRunning) return;
-    KillTimer(shell().frame, kFrameTimer);
+    if (timerWindow == shell().frame) KillTimer(timerWindow, kFrameTimer);
     timerRunning = false;
 }
 

@@ -7,6 +7,7 @@
 #include "app/win32/controls.h"
 #include "app/win32/preview_window.h"
 #include "app/win32/selection_view.h"
+#include "editor/win32/modifiers_window.h"
 #include "app/win32/session.h"
 #include "shell/win32/shell.h"
 #include "palette/win32/palette_window.h"
@@ -26,7 +27,10 @@ void apply(const ViewUpdate& u, const ViewState& now) {
     if (u.leaveHotSpotMode) leaveHotSpotMode();
     if (u.toolbar) showToolbarStates(now.toolbar);
     // A new current image ends what the pointer was doing on the old one.
-    if (u.formatControls) resetCanvasInput();
+    if (u.formatControls) {
+        resetCanvasInput();
+        applyModifierSettingsNow();
+    }
     if (u.rebuildList) rebuildFormatList();
     else if (u.selectListItem) selectFormatListItem(now.listChosen);
     if (u.layout) layoutFrame(IsZoomed(s.frame) ? SIZE_MAXIMIZED : SIZE_RESTORED, true);
@@ -40,7 +44,10 @@ void apply(const ViewUpdate& u, const ViewState& now) {
     if (u.previewLayout) layoutPreviewWindow();
     else if (u.previewPicture) redrawPreview();
     if (u.repaintListItem) repaintCurrentFormatItem();
-    if (u.wells) invalidateWells();
+    if (u.wells) {
+        invalidateWells();
+        redrawModifiersPreview();
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "base/ink.h"
 #include "base/palette.h"
 #include "palette/palette_window_model.h"
+#include "editor/modifiers.h"
 #include "selection/selection.h"
 #include "workspace/workspace.h"
 
@@ -139,6 +140,7 @@ struct Shell {
     PaletteWindowState paletteWindowState;
     ColorEditor colorEditor;
     Selection selection;  // the selection frame and its floating pixels
+    PaintModifiers modifiers;  // what the paint modifiers do to strokes now
 
     // Working buffers of the editing and selection code.
     std::vector<uint8_t> workBuffer1, workBuffer2;

@@ -17,7 +17,7 @@ TEST_F(Startup, NewIconIsUntitled) {
     HWND frame = waitForFrame(*p);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(windowText(frame), kUntitledTitle);
-    EXPECT_TRUE(topLevelWindows(p->id(), kDialogClass, true).empty()) << describeDialogs(p->id());
+    EXPECT_EQ(describeDialogs(p->id()), "") << "no dialog beside the tool windows";
     screenshot();
     DWORD code = 99;
     ASSERT_TRUE(closeFrame(*p, frame, &code));
@@ -108,8 +108,7 @@ TEST_F(Startup, MissingFileGivesANewUntitledIcon) {
         HWND frame = waitForFrame(*p);
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(windowText(frame), kUntitledTitle);
-        EXPECT_TRUE(topLevelWindows(p->id(), kDialogClass, true).empty())
-            << "a missing file is not reported:\n" << describeDialogs(p->id());
+        EXPECT_EQ(describeDialogs(p->id()), "") << "a missing file is not reported";
         if (&commandLine == &commandLines[0]) screenshot();
         ASSERT_TRUE(closeFrame(*p, frame));
     }

@@ -65,7 +65,7 @@ void CALLBACK ModalAnswerer::onTimer(HWND, UINT, UINT_PTR, DWORD) {
     if (activeDriver) DialogDriver::onTimer(nullptr, 0, 0, 0);
     DWORD pid = GetCurrentProcessId();
     for (HWND box : gui::topLevelWindows(pid, "#32770")) {
-        if (!IsWindowVisible(box)) continue;
+        if (!IsWindowVisible(box) || box == shell().paintModifiers) continue;  // a tool window, not a box
         if (activeDriver && activeDriver->took(box)) continue;
         activeAnswerer->texts.push_back(gui::messageBoxText(box));
         PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(activeAnswerer->button_), 0);
@@ -91,7 +91,7 @@ void CALLBACK DialogDriver::onTimer(HWND, UINT, UINT_PTR, DWORD) {
     DialogDriver* d = activeDriver;
     if (!d) return;
     for (HWND dialog : gui::topLevelWindows(GetCurrentProcessId(), "#32770")) {
-        if (!IsWindowVisible(dialog)) continue;
+        if (!IsWindowVisible(dialog) || dialog == shell().paintModifiers) continue;
         if (d->took(dialog)) continue;
         // A callback that pumps messages (a screenshot, a nested wait) must
         // not be offered its own dialog again meanwhile.

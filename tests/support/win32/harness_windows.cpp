@@ -139,11 +139,16 @@ HWND waitForWindow(const Process& process, std::string_view className, DWORD tim
     return found;
 }
 
+// A floating tool window made from a dialog template (the Paint Modifiers
+// window) is no dialog the program waits on.
+bool isToolWindow(HWND w) { return (GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0; }
+
 HWND waitForDialog(const Process& process, DWORD timeoutMs, std::string_view caption) {
     HWND found = nullptr;
     waitUntil(
         [&] {
             for (HWND w : topLevelWindows(process.id(), kDialogClass, true)) {
+                if (isToolWindow(w)) continue;
                 if (caption.empty() || windowText(w) == caption) {
                     found = w;
                     break;
@@ -168,6 +173,7 @@ std::string messageBoxText(HWND box) {
 std::string describeDialogs(DWORD processId) {
     std::string out;
     for (HWND w : topLevelWindows(processId, kDialogClass, true)) {
+        if (isToolWindow(w)) continue;
         out += "\"" + windowText(w) + "\"";
         const std::string text = messageBoxText(w);
         if (!text.empty()) out += ": \"" + text + "\"";
