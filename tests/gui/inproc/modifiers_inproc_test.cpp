@@ -265,6 +265,36 @@ TEST_F(ModifiersInproc, GradientAreaPaintsFromColorAToColorBAndTheAnchorsAnswerC
     EXPECT_EQ(at(10, 12), 0u);
 }
 
+// "Even pixels" from the Pixels page paints every second pixel of a
+// stroke across the top row; "Anti-Alias Edges" on the Edges page blends
+// the pixels beside a diagonal line.
+TEST_F(ModifiersInproc, ThePatternAndTheAntiAliasingFromTheWindowShapeStrokes) {
+    startTrueColor(rgb(0, 0, 0), rgb(255, 255, 255), rgb(0, 0, 255));
+    ASSERT_TRUE(window() && IsWindowVisible(window()));
+    click(GetDlgItem(window(), 801));
+    clickTab(0);
+    click(pageWith(806));  // Even pixels
+    EXPECT_EQ(shell().modifiers.patternInForce(), 2);
+    command(1077);
+    realStroke({{0, 0}, {9, 0}});
+    for (int32_t x = 0; x < 10; ++x) EXPECT_EQ(at(x, 0), x % 2 ? rgb(255, 255, 255) : 0u) << x;
+
+    click(pageWith(804));  // All pixels again
+    clickTab(2);
+    click(pageWith(840));
+    EXPECT_TRUE(shell().modifiers.antiAliasInForce());
+    command(1078);  // the Straight Line, a shallow diagonal
+    realStroke({{2, 10}, {20, 16}});
+    int blended = 0;
+    for (int32_t y = 8; y <= 18; ++y)
+        for (int32_t x = 2; x <= 20; ++x) {
+            const uint32_t c = at(x, y);
+            blended += c != 0 && c != rgb(255, 255, 255);
+        }
+    EXPECT_GT(blended, 10) << "grey pixels along the line";
+    screenshot("anti-alias");
+}
+
 // The settings outlive the run: after a close the "State" block holds them,
 // and the next start shows them in the window.
 TEST_F(ModifiersInproc, TheSettingsAreKeptBetweenRuns) {
