@@ -339,15 +339,7 @@ void paintTexturePreview(const DRAWITEMSTRUCT& item) {
     if (w <= 0 || h <= 0 || !resizeBuffer(picture, w, h)) return;
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) picture.pixels[size_t(y) * size_t(w) + size_t(x)] = texturePixel(view, x, y);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(item.hDC, item.rcItem.left, item.rcItem.top, DWORD(w), DWORD(h), 0, 0, 0, UINT(h),
-                      picture.pixels.data(), &info, DIB_RGB_COLORS);
+    drawPixels(item.hDC, item.rcItem.left, item.rcItem.top, w, h, picture.pixels.data());
     FrameRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }
 

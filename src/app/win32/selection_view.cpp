@@ -91,23 +91,14 @@ void drawFrameLines(HDC dc, const LayoutRect& r, int32_t phase) {
     const int32_t w = r.width(), h = r.height();
     if (w <= 0 || h <= 0) return;
     std::vector<uint32_t> row(size_t(std::max(w, h)));
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
     // Top and bottom edges from the horizontal pattern.
     for (int32_t i = 0; i < w; ++i) row[size_t(i)] = pixelOf(i);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -1;
-    SetDIBitsToDevice(dc, r.left, r.top, DWORD(w), 1, 0, 0, 0, 1, row.data(), &bi, DIB_RGB_COLORS);
-    SetDIBitsToDevice(dc, r.left, r.bottom - 1, DWORD(w), 1, 0, 0, 0, 1, row.data(), &bi, DIB_RGB_COLORS);
+    drawPixels(dc, r.left, r.top, w, 1, row.data());
+    drawPixels(dc, r.left, r.bottom - 1, w, 1, row.data());
     // Left and right edges from the vertical pattern.
     for (int32_t i = 0; i < h; ++i) row[size_t(i)] = pixelOf(i);
-    bi.bmiHeader.biWidth = 1;
-    bi.bmiHeader.biHeight = -h;
-    SetDIBitsToDevice(dc, r.left, r.top, 1, DWORD(h), 0, 0, 0, UINT(h), row.data(), &bi, DIB_RGB_COLORS);
-    SetDIBitsToDevice(dc, r.right - 1, r.top, 1, DWORD(h), 0, 0, 0, UINT(h), row.data(), &bi, DIB_RGB_COLORS);
+    drawPixels(dc, r.left, r.top, 1, h, row.data());
+    drawPixels(dc, r.right - 1, r.top, 1, h, row.data());
 }
 
 // Takes the frame off the screen (the canvas picture goes back under it).

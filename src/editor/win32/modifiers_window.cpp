@@ -237,16 +237,8 @@ void drawPreview(const DRAWITEMSTRUCT& item) {
             const uint32_t red = mix(0), green = mix(8), blue = mix(16);
             bits[size_t(y) * size_t(side) + size_t(x)] = (red << 16) | (green << 8) | blue;
         }
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = side;
-    bi.bmiHeader.biHeight = -side;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
     const int x0 = r.left + (r.right - r.left - side) / 2, y0 = r.top + (r.bottom - r.top - side) / 2;
-    SetDIBitsToDevice(item.hDC, x0, y0, DWORD(side), DWORD(side), 0, 0, 0, UINT(side), bits.data(), &bi,
-                      DIB_RGB_COLORS);
+    drawPixels(item.hDC, x0, y0, side, side, bits.data());
     RECT border{x0 - 2, y0 - 2, x0 + side + 2, y0 + side + 2};
     DrawEdge(item.hDC, &border, EDGE_SUNKEN, BF_RECT);
 }

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "shell/win32/shell.h"
+
 namespace easelry {
 
 namespace {
@@ -32,18 +34,6 @@ HGLOBAL globalCopy(const std::vector<uint8_t>& bytes) {
     return block;
 }
 
-// The header of a top-down 32-bit picture.
-BITMAPINFO topDown32(int32_t width, int32_t height) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    return bi;
-}
-
 // 0x00BBGGRR and the DIB's 0x00RRGGBB, either way.
 constexpr uint32_t swapRedBlue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
@@ -56,7 +46,7 @@ HBITMAP deviceBitmapOf(int32_t width, int32_t height, const std::vector<ColorVal
     if (bitmap) {
         std::vector<uint32_t> bits(colors.size());
         for (size_t i = 0; i < colors.size(); ++i) bits[i] = swapRedBlue(colors[i]);
-        BITMAPINFO bi = topDown32(width, height);
+        BITMAPINFO bi = topDownInfo32(width, height);
         if (SetDIBits(screen, bitmap, 0, UINT(height), bits.data(), &bi, DIB_RGB_COLORS) != height) {
             DeleteObject(bitmap);
             bitmap = nullptr;
@@ -79,7 +69,7 @@ bool colorsOfBitmap(HBITMAP bitmap, int32_t& width, int32_t& height, std::vector
     } catch (const std::bad_alloc&) {
         return false;
     }
-    BITMAPINFO bi = topDown32(width, height);
+    BITMAPINFO bi = topDownInfo32(width, height);
     HDC screen = GetDC(nullptr);
     if (!screen) return false;
     const int rows = GetDIBits(screen, bitmap, 0, UINT(height), bits.data(), &bi, DIB_RGB_COLORS);

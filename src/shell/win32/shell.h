@@ -37,6 +37,11 @@ struct DisplayMetrics {
 // Copies a bitmap's area leaving out its key colour (a plain copy when the
 // platform cannot).
 void transparentCopy(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, COLORREF key);
+
+// The header of a top-down 32-bit picture of width x height.
+BITMAPINFO topDownInfo32(int32_t width, int32_t height);
+// Draws a top-down picture of 0x00RRGGBB pixels at (x, y).
+void drawPixels(HDC dc, int x, int y, int32_t width, int32_t height, const uint32_t* pixels);
 struct OptionalEntryPoints {
     using GetNamedSecurityInfoFn = DWORD(WINAPI*)(LPCSTR, int, DWORD, void**, void**, void**, void**, void**);
     using SetNamedSecurityInfoFn = DWORD(WINAPI*)(LPSTR, int, DWORD, void*, void*, void*, void*);

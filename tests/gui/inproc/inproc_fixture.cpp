@@ -11,6 +11,7 @@
 
 #include "app/frame_layout.h"
 #include "app/settings.h"
+#include "app/win32/canvas_mouse.h"
 #include "app/win32/controls.h"
 #include "shell/win32/shell.h"
 #include "app/win32/startup.h"
@@ -371,6 +372,28 @@ void writeIconOf(const std::string& path, const std::vector<FormatKey>& keys, bo
     ASSERT_FALSE(bytes.empty());
     if (cursor) bytes[2] = 2;
     ASSERT_TRUE(gui::writeFile(path, bytes));
+}
+
+bool realPointerToCell(int32_t x, int32_t y) {
+    const CellPos want{x, y};
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        realPointerTo(shell().frame, canvasPoint(x, y));
+        if (pumpUntil([want] { return canvasInputState().shown == want || canvasInputState().previous == want; },
+                      1000))
+            return true;
+    }
+    return false;
+}
+
+void realStrokeThrough(const std::vector<CellPos>& path) {
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(realPointerToCell(path.front().x, path.front().y));
+    realButton(true);
+    pumpUntil([] { return canvasInputState().buttonDown; }, 1000);
+    for (size_t i = 1; i < path.size(); ++i) ASSERT_TRUE(realPointerToCell(path[i].x, path[i].y));
+    realButton(false);
+    pumpUntil([] { return !canvasInputState().buttonDown; }, 1000);
+    pumpPending();
 }
 
 void InProcessTest::SetUp() {

@@ -105,6 +105,13 @@ void realButton(bool down, bool right = false);
 void realKey(WORD virtualKey, bool down);
 // Types `text` to the window with the focus, one character at a time.
 void realText(const std::string& text);
+// The real pointer onto pixel (x, y)'s canvas cell, again until the canvas
+// has seen it there (Wine now and then drops a single move); false when
+// it never did.
+bool realPointerToCell(int32_t x, int32_t y);
+// A press of the left button at the first cell, moves through the others
+// and the release at the last, with the real pointer.
+void realStrokeThrough(const std::vector<CellPos>& path);
 
 class InProcessTest : public ::testing::Test {
 protected:

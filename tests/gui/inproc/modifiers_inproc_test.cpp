@@ -59,25 +59,6 @@ protected:
         readPixel(*shell().workspace.current(), x, y, p);
         return p.value & 0xFFFFFF;
     }
-    bool moveTo(int32_t x, int32_t y) {
-        const CellPos want{x, y};
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            realPointerTo(shell().frame, canvasPoint(x, y));
-            if (pumpUntil([want] { return canvasInputState().shown == want || canvasInputState().previous == want; },
-                          1000))
-                return true;
-        }
-        return false;
-    }
-    void realStroke(const std::vector<CellPos>& path) {
-        ASSERT_TRUE(moveTo(path.front().x, path.front().y));
-        realButton(true);
-        pumpUntil([] { return canvasInputState().buttonDown; }, 1000);
-        for (size_t i = 1; i < path.size(); ++i) ASSERT_TRUE(moveTo(path[i].x, path[i].y));
-        realButton(false);
-        pumpUntil([] { return !canvasInputState().buttonDown; }, 1000);
-        pumpPending();
-    }
     // A real click in the middle of a control of the window.
     void click(HWND control) {
         ASSERT_NE(control, nullptr);
@@ -155,14 +136,14 @@ TEST_F(ModifiersInproc, DodgeFromTheWindowLightensAStrokeOnceAndUndoTakesItBack)
     screenshot("dodge");
 
     command(1077);  // the Pencil
-    ASSERT_TRUE(moveTo(3, 3));
+    ASSERT_TRUE(realPointerToCell(3, 3));
     EXPECT_NE(s.toolName.empty(), true);
     // While the button is down the stroke is collected, and the canvas
     // shows it lightened already.
-    ASSERT_TRUE(moveTo(3, 3));
+    ASSERT_TRUE(realPointerToCell(3, 3));
     realButton(true);
     pumpUntil([] { return canvasInputState().buttonDown; }, 1000);
-    for (CellPos p : std::vector<CellPos>{{8, 3}, {8, 6}, {5, 6}, {5, 2}}) ASSERT_TRUE(moveTo(p.x, p.y));
+    for (CellPos p : std::vector<CellPos>{{8, 3}, {8, 6}, {5, 6}, {5, 2}}) ASSERT_TRUE(realPointerToCell(p.x, p.y));
     UpdateWindow(s.frame);
     pumpPending();
     const POINT cell = canvasPoint(6, 3);
@@ -245,7 +226,7 @@ TEST_F(ModifiersInproc, GradientAreaPaintsFromColorAToColorBAndTheAnchorsAnswerC
     command(1079);  // the Brush
     std::vector<CellPos> path;
     for (int32_t y = 4; y <= 20; y += 4) path.push_back({10, y});
-    realStroke(path);
+    realStrokeThrough(path);
     // The area is the box of what the brush covered: its top row in Color
     // A, its bottom row in Color B, a mixture between.
     int32_t topRow = -1, bottomRow = -1;
@@ -276,7 +257,7 @@ TEST_F(ModifiersInproc, ThePatternAndTheAntiAliasingFromTheWindowShapeStrokes) {
     click(pageWith(806));  // Even pixels
     EXPECT_EQ(shell().modifiers.patternInForce(), 2);
     command(1077);
-    realStroke({{0, 0}, {9, 0}});
+    realStrokeThrough({{0, 0}, {9, 0}});
     for (int32_t x = 0; x < 10; ++x) EXPECT_EQ(at(x, 0), x % 2 ? rgb(255, 255, 255) : 0u) << x;
 
     click(pageWith(804));  // All pixels again
@@ -284,7 +265,7 @@ TEST_F(ModifiersInproc, ThePatternAndTheAntiAliasingFromTheWindowShapeStrokes) {
     click(pageWith(840));
     EXPECT_TRUE(shell().modifiers.antiAliasInForce());
     command(1078);  // the Straight Line, a shallow diagonal
-    realStroke({{2, 10}, {20, 16}});
+    realStrokeThrough({{2, 10}, {20, 16}});
     int blended = 0;
     for (int32_t y = 8; y <= 18; ++y)
         for (int32_t x = 2; x <= 20; ++x) {

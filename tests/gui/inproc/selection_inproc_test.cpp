@@ -63,27 +63,6 @@ protected:
         readPixel(*shell().workspace.current(), x, y, p);
         return p;
     }
-    // The real pointer onto a cell, until the canvas has seen it there.
-    bool moveTo(int32_t x, int32_t y) {
-        const CellPos want{x, y};
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            realPointerTo(shell().frame, canvasPoint(x, y));
-            if (pumpUntil([want] { return canvasInputState().shown == want || canvasInputState().previous == want; },
-                          1000))
-                return true;
-        }
-        return false;
-    }
-    // A press at one cell, moves through the others, the release at the last.
-    void realDrag(const std::vector<CellPos>& path) {
-        ASSERT_TRUE(moveTo(path.front().x, path.front().y));
-        realButton(true);
-        pumpUntil([] { return canvasInputState().buttonDown; }, 1000);
-        for (size_t i = 1; i < path.size(); ++i) ASSERT_TRUE(moveTo(path[i].x, path[i].y));
-        realButton(false);
-        pumpUntil([] { return !canvasInputState().buttonDown; }, 1000);
-        pumpPending();
-    }
     // The screen colour in the middle of a pixel's cell.
     uint32_t cellOnScreen(int32_t x, int32_t y) {
         UpdateWindow(shell().frame);
@@ -111,7 +90,7 @@ TEST_F(SelectionInproc, AFrameDrawnAndDraggedWithTheRealMouseMovesThePixels) {
     EXPECT_FALSE(toolbarEnabled(1043));
     EXPECT_FALSE(menuItemEnabled(kEditMenu, 1047));
 
-    realDrag({{2, 2}, {3, 3}, {4, 3}});
+    realStrokeThrough({{2, 2}, {3, 3}, {4, 3}});
     ASSERT_TRUE(s.selection.exists());
     EXPECT_EQ(s.selection.rect, (CellBox{2, 2, 5, 4}));
     EXPECT_TRUE(toolbarEnabled(1043));
@@ -137,7 +116,7 @@ TEST_F(SelectionInproc, AFrameDrawnAndDraggedWithTheRealMouseMovesThePixels) {
     screenshot("frame");
 
     // Drag the selection by (7, 10) from inside it.
-    realDrag({{3, 2}, {6, 6}, {10, 12}});
+    realStrokeThrough({{3, 2}, {6, 6}, {10, 12}});
     EXPECT_EQ(s.selection.rect, (CellBox{9, 12, 12, 14}));
     EXPECT_TRUE(s.selection.lifted);
     EXPECT_EQ(at(2, 2).value, colorB);  // the first place holds Color B
@@ -171,11 +150,11 @@ TEST_F(SelectionInproc, AFrameDrawnAndDraggedWithTheRealMouseMovesThePixels) {
 TEST_F(SelectionInproc, ShiftSnapsANewFrameToASquareAndAClickSelectsNothing) {
     startWithBlock();
     Shell& s = shell();
-    ASSERT_TRUE(moveTo(5, 5));
+    ASSERT_TRUE(realPointerToCell(5, 5));
     realButton(true);
-    ASSERT_TRUE(moveTo(7, 6));
+    ASSERT_TRUE(realPointerToCell(7, 6));
     realKey(VK_SHIFT, true);
-    ASSERT_TRUE(moveTo(9, 6));
+    ASSERT_TRUE(realPointerToCell(9, 6));
     realButton(false);
     realKey(VK_SHIFT, false);
     pumpUntil([] { return !canvasInputState().buttonDown; }, 1000);
@@ -184,7 +163,7 @@ TEST_F(SelectionInproc, ShiftSnapsANewFrameToASquareAndAClickSelectsNothing) {
     EXPECT_EQ(s.selection.rect, (CellBox{5, 5, 10, 10}));
 
     // A click outside removes the frame and draws no new one.
-    ASSERT_TRUE(moveTo(20, 20));
+    ASSERT_TRUE(realPointerToCell(20, 20));
     realButton(true);
     realButton(false);
     pumpUntil([] { return !canvasInputState().buttonDown; }, 1000);
@@ -213,7 +192,7 @@ TEST_F(SelectionInproc, TransformsActOnTheImageOrTheSelectionAndRotateThroughIts
 
     // A 3 x 2 selection turned a quarter clockwise with "Rotate Left" and
     // 270 degrees, picked with the real pointer in the dialog.
-    realDrag({{2, 2}, {4, 3}});
+    realStrokeThrough({{2, 2}, {4, 3}});
     ASSERT_EQ(s.selection.rect, (CellBox{2, 2, 5, 4}));
     bool answered = false;
     DialogDriver driver([&](HWND dialog) {
@@ -261,8 +240,8 @@ TEST_F(SelectionInproc, ColorBTransparentLetsTheImageShowThroughAndKeepsIt) {
     command(1071);  // twice: still transparent
     EXPECT_EQ(menuItemState(kImageMenu, 1071) & MF_CHECKED, UINT(MF_CHECKED));
     EXPECT_EQ(menuItemState(kImageMenu, 1072) & MF_CHECKED, 0u);
-    realDrag({{2, 2}, {4, 3}});
-    realDrag({{3, 3}, {11, 13}});
+    realStrokeThrough({{2, 2}, {4, 3}});
+    realStrokeThrough({{3, 3}, {11, 13}});
     EXPECT_EQ(cellOnScreen(11, 12), entryColor(2));  // shows through
     command(1054);
     EXPECT_EQ(at(11, 12).value, 2u);
@@ -277,8 +256,8 @@ TEST_F(SelectionInproc, ClearOfADraggedSelectionDiscardsItAndUndoRedoStayExact) 
     startWithBlock();
     Shell& s = shell();
     const uint32_t colorB = s.inks.colorB.pixelValue;
-    realDrag({{2, 2}, {4, 3}});
-    realDrag({{3, 3}, {8, 8}});
+    realStrokeThrough({{2, 2}, {4, 3}});
+    realStrokeThrough({{3, 3}, {8, 8}});
     realKey(VK_DELETE, true);
     realKey(VK_DELETE, false);
     pumpUntil([&] { return !s.selection.exists(); }, 1000);
@@ -299,7 +278,7 @@ TEST_F(SelectionInproc, ClearOfADraggedSelectionDiscardsItAndUndoRedoStayExact) 
 TEST_F(SelectionInproc, CopyPutsThreeFormatsOnTheClipboardAndPasteFloatsThemAtTheTopLeft) {
     startWithBlock();
     Shell& s = shell();
-    realDrag({{2, 2}, {4, 3}});
+    realStrokeThrough({{2, 2}, {4, 3}});
     realKey(VK_CONTROL, true);
     realKey('C', true);
     realKey('C', false);
@@ -370,7 +349,7 @@ TEST_F(SelectionInproc, PasteSpecialFromAFileFillsTheSelection) {
     WriteFile(file, bmp.data(), DWORD(bmp.size()), &written, nullptr);
     CloseHandle(file);
 
-    realDrag({{10, 10}, {19, 19}});
+    realStrokeThrough({{10, 10}, {19, 19}});
     ASSERT_EQ(s.selection.rect, (CellBox{10, 10, 20, 20}));
     bool sawPanel = false;
     DialogDriver driver([&](HWND dialog) {
