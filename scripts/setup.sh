@@ -16,7 +16,7 @@ packages=(
   # running it: Wine on a virtual X display
   wine wine64 fonts-wine xvfb xauth xdotool x11-utils
   # independent readers used by the tests
-  imagemagick python3 python3-pil icoutils pngcheck gifsicle optipng
+  imagemagick python3 python3-pil icoutils pngcheck gifsicle optipng libjpeg-turbo-progs
 )
 
 missing=()

@@ -63,13 +63,13 @@ std::string lowerExtension(const std::string& path) {
 bool isImportablePicture(const std::string& path) { return lowerExtension(path) == ".png"; }
 
 const std::vector<int32_t>& pictureDialogPairs() {
-    static const std::vector<int32_t> pairs = {2, 5};
+    static const std::vector<int32_t> pairs = {2, 4, 5};
     return pairs;
 }
 
 bool isReadablePicture(const std::string& path) {
     const std::string ext = lowerExtension(path);
-    return ext == ".png" || ext == ".bmp";
+    return ext == ".png" || ext == ".bmp" || ext == ".jpg";
 }
 
 FileType typeOfFilter(const std::vector<FileType>& offered, int32_t position) {

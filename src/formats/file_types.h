@@ -29,7 +29,7 @@ std::string dialogFilterOfPairs(const std::string& allPairs, const std::vector<i
 const std::vector<int32_t>& importDialogPairs();
 // Whether a path names a file Import reads: its extension is ".png" in any case.
 bool isImportablePicture(const std::string& path);
-// The picture files Paste Special reads (bitmap and PNG): the positions of
+// The picture files Paste Special reads (bitmap, JPEG and PNG): the positions of
 // their pairs in the import filter, and whether a path names one.
 const std::vector<int32_t>& pictureDialogPairs();
 bool isReadablePicture(const std::string& path);

@@ -51,6 +51,13 @@ std::optional<std::vector<uint8_t>> readFile(const std::string& path);
 // ---------------------------------------------------------------------------
 // Polls `condition` every `pollMs` until it holds or `timeoutMs` passed,
 // dispatching this thread's messages meanwhile. True when it held.
+// Under Wine: whether the program runs there; runs a Unix command line
+// through /bin/sh and waits for it (false when not under Wine or it could
+// not start); the Unix path of a Windows path ("" when there is none).
+bool underWine();
+bool runUnixShell(const std::string& command);
+std::string unixPathOf(const std::string& windowsPath);
+
 bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD pollMs = 20);
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "formats/icon_io.h"
 #include "formats/bmp_file.h"
 #include "formats/png_file.h"
+#include "formats/win32/jpeg_reader.h"
 #include "resources/resource.h"
 #include "workspace/image_format.h"
 #include "workspace/placement.h"
@@ -364,6 +365,17 @@ bool readPictureFile(const std::string& path, Picture& picture) {
     std::vector<uint8_t> bytes;
     std::string ext = fileExtension(path);
     for (char& c : ext) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (ext == ".jpg") {
+        JpegStatus read = JpegStatus::Damaged;
+        if (readWholeFile(path, bytes)) read = readJpeg(bytes, picture, kBitmapImportMaxSide);
+        switch (read) {
+            case JpegStatus::Ok: return true;
+            case JpegStatus::OutOfMemory: showMessage(s.frame, kStringOutOfMemory, MB_OK | MB_ICONSTOP); return false;
+            case JpegStatus::TooLarge:
+            case JpegStatus::NoDecoder: showMessage(s.frame, kMsgUnsupportedPicture, MB_OK | MB_ICONEXCLAMATION); return false;
+            default: showMessage(s.frame, kMsgDamagedPicture, MB_OK | MB_ICONEXCLAMATION); return false;
+        }
+    }
     if (ext == ".bmp") {
         BmpStatus read = BmpStatus::Truncated;
         std::vector<ColorValue> table;

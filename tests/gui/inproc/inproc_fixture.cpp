@@ -207,13 +207,8 @@ const char* xKeyName(WORD virtualKey) {
     }
 }
 
-bool underWine() {
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
 bool xKey(WORD virtualKey, bool down) {
-    static const bool available = underWine() && GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES;
+    static const bool available = gui::underWine() && GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES;
     const char* name = xKeyName(virtualKey);
     if (!available || !name) return false;
     std::string command = std::string("Z:\\usr\\bin\\xdotool ") + (down ? "keydown " : "keyup ") + name;
@@ -229,40 +224,9 @@ bool xKey(WORD virtualKey, bool down) {
 
 }  // namespace
 
-bool runUnixShell(const std::string& command) {
-    if (!underWine()) return false;
-    // Wine does not wait for a Unix process's end: the command leaves a mark
-    // when it is done, and that is waited for.
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    const std::string mark = std::string(folder) + "easelry-shell-" + std::to_string(GetCurrentProcessId()) + ".done";
-    DeleteFileA(mark.c_str());
-    const std::string unixMark = unixPathOf(mark);
-    if (unixMark.empty()) return false;
-    std::string line = "Z:\\bin\\sh -c \"" + command + "; touch '" + unixMark + "'\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    const bool done = pumpUntil([&] { return GetFileAttributesA(mark.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
-    DeleteFileA(mark.c_str());
-    return done;
-}
+bool runUnixShell(const std::string& command) { return gui::runUnixShell(command); }
 
-std::string unixPathOf(const std::string& windowsPath) {
-    using UnixName = char*(CDECL*)(const wchar_t*);
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    auto toUnix = kernel ? reinterpret_cast<UnixName>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")))
-                         : nullptr;
-    if (!toUnix) return {};
-    char* name = toUnix(gui::widen(windowsPath).c_str());
-    if (!name) return {};
-    std::string out = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return out;
-}
+std::string unixPathOf(const std::string& windowsPath) { return gui::unixPathOf(windowsPath); }
 
 void realKey(WORD virtualKey, bool down) {
     if (xKey(virtualKey, down)) {

@@ -123,6 +123,46 @@ std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
     return result;
 }
 
+bool underWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+std::string unixPathOf(const std::string& windowsPath) {
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    auto toUnix = kernel ? reinterpret_cast<UnixName>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")))
+                         : nullptr;
+    if (!toUnix) return {};
+    char* name = toUnix(widen(windowsPath).c_str());
+    if (!name) return {};
+    std::string out = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return out;
+}
+
+bool runUnixShell(const std::string& command) {
+    if (!underWine()) return false;
+    // Wine does not wait for a Unix process's end: the command leaves a mark
+    // when it is done, and that is waited for.
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    const std::string mark = std::string(folder) + "easelry-shell-" + std::to_string(GetCurrentProcessId()) + ".done";
+    DeleteFileA(mark.c_str());
+    const std::string unixMark = unixPathOf(mark);
+    if (unixMark.empty()) return false;
+    std::string line = "Z:\\bin\\sh -c \"" + command + "; touch '" + unixMark + "'\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    const bool done = waitUntil([&] { return GetFileAttributesA(mark.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000);
+    DeleteFileA(mark.c_str());
+    return done;
+}
+
 bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD pollMs) {
     const ULONGLONG start = GetTickCount64();
     for (;;) {
