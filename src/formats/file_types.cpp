@@ -14,7 +14,7 @@ const std::vector<FileType>& openDialogTypes() {
 
 const std::vector<FileType>& saveDialogTypes() {
     static const std::vector<FileType> types = {FileType::Ico, FileType::Cur, FileType::Gif, FileType::GifInterlaced,
-                                                FileType::Png};
+                                                FileType::Psd, FileType::Png};
     return types;
 }
 
@@ -45,7 +45,7 @@ std::string dialogFilterOf(const std::string& allTypes, const std::vector<FileTy
 }
 
 const std::vector<int32_t>& importDialogPairs() {
-    static const std::vector<int32_t> pairs = {5};
+    static const std::vector<int32_t> pairs = {1, 2, 3, 4, 5};
     return pairs;
 }
 
@@ -60,16 +60,9 @@ std::string lowerExtension(const std::string& path) {
 
 }  // namespace
 
-bool isImportablePicture(const std::string& path) { return lowerExtension(path) == ".png"; }
-
-const std::vector<int32_t>& pictureDialogPairs() {
-    static const std::vector<int32_t> pairs = {2, 4, 5};
-    return pairs;
-}
-
-bool isReadablePicture(const std::string& path) {
+bool isImportablePicture(const std::string& path) {
     const std::string ext = lowerExtension(path);
-    return ext == ".png" || ext == ".bmp" || ext == ".jpg";
+    return ext == ".bmp" || ext == ".psd" || ext == ".jpg" || ext == ".png";
 }
 
 FileType typeOfFilter(const std::vector<FileType>& offered, int32_t position) {
@@ -118,6 +111,7 @@ FileType saveTypeForName(const std::string& path, FileType chosen) {
     if (ext == ".ico") return FileType::Ico;
     if (ext == ".cur") return FileType::Cur;
     if (ext == ".png") return FileType::Png;
+    if (ext == ".psd") return FileType::Psd;
     if (ext == ".gif") return isGifFileType(chosen) ? chosen : FileType::Gif;
     return chosen;
 }

@@ -14,7 +14,7 @@ namespace easelry {
 // stored "last chosen" values are these types' numbers, whatever position
 // their filter has.
 const std::vector<FileType>& openDialogTypes();  // icon, cursor, GIF
-const std::vector<FileType>& saveDialogTypes();  // icon, cursor, GIF, GIF (interlaced), PNG
+const std::vector<FileType>& saveDialogTypes();  // icon, cursor, GIF, GIF (interlaced), Photoshop, PNG
 
 // The filter list of a dialog from the text naming every type in the order
 // of their numbers ("Icon Resource|*.ico|Cursor Resource|*.cur|..."): the
@@ -24,15 +24,13 @@ std::string dialogFilterOf(const std::string& allTypes, const std::vector<FileTy
 // The same for any filter text: the pairs at the given 1-based positions.
 std::string dialogFilterOfPairs(const std::string& allPairs, const std::vector<int32_t>& positions);
 
-// The kinds of picture Edit > Import offers, by their place in its filter
-// text ("Supported Files", then bitmap, Photoshop, JPEG and PNG): PNG.
+// The kinds of picture Edit > Import and Paste Special offer, by their
+// place in the import filter text ("Supported Files", then bitmap,
+// Photoshop, JPEG and PNG): all five.
 const std::vector<int32_t>& importDialogPairs();
-// Whether a path names a file Import reads: its extension is ".png" in any case.
+// Whether a path names a file those read: its extension is ".bmp", ".psd",
+// ".jpg" or ".png" in any case.
 bool isImportablePicture(const std::string& path);
-// The picture files Paste Special reads (bitmap, JPEG and PNG): the positions of
-// their pairs in the import filter, and whether a path names one.
-const std::vector<int32_t>& pictureDialogPairs();
-bool isReadablePicture(const std::string& path);
 // The type of a 1-based filter position; Ico outside the list.
 FileType typeOfFilter(const std::vector<FileType>& offered, int32_t position);
 // The 1-based filter position of a type; 0 when it is not offered.
@@ -49,8 +47,8 @@ FileType ownFileType(const Workspace& ws);
 
 // The default extension of a type, without its ".".
 const char* defaultExtension(FileType type);
-// The type a Save As writes: a name ending in ".ico", ".cur", ".gif" or
-// ".png" (in any case) is saved as that kind of file whatever filter was
+// The type a Save As writes: a name ending in ".ico", ".cur", ".gif",
+// ".psd" or ".png" (in any case) is saved as that kind of file whatever filter was
 // chosen (a ".gif" name keeps the interlacing of a GIF filter), so that the
 // name never contradicts what the file holds; otherwise the chosen type.
 FileType saveTypeForName(const std::string& path, FileType chosen);

@@ -342,8 +342,7 @@ void handleDroppedFiles(HDROP drop) {
         openFileCommand(plan.openPath, plan.openAsCursor ? FileType::Cur : FileType::Ico);
         return;
     }
-    for (const std::string& file : plan.imports)
-        if (!importImageFile(file)) break;
+    importDroppedFiles(plan.imports);
 }
 
 }  // namespace easelry

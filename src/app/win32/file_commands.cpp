@@ -19,7 +19,10 @@
 #include "formats/gif_file.h"
 #include "formats/icon_io.h"
 #include "formats/bmp_file.h"
+#include "formats/import.h"
 #include "formats/png_file.h"
+#include "formats/psd_file.h"
+#include "formats/win32/import_dialogs.h"
 #include "formats/win32/jpeg_reader.h"
 #include "resources/resource.h"
 #include "workspace/image_format.h"
@@ -34,6 +37,7 @@ constexpr int kMsgReadOnly = 28;       // "Cannot complete the file save operati
 constexpr int kMsgSaveFailed = 48;     // "The file "%s" could not be saved. ..."
 constexpr int kDialogGifTooManyColors = 912;  // "Cannot Complete Request": True Color to GIF
 constexpr int kMsgDamagedPicture = 1600;      // "The file appears to be improperly formatted or damaged."
+constexpr int kMsgNotRgbPicture = 1601;        // "The color format is not RGB."
 constexpr int kMsgUnsupportedPicture = 1602;  // "Easelry does not process this variety of graphics format ..."
 constexpr int kImportFilter = 2240;
 constexpr int kImportTitle = 2120;            // "Open Graphic File"
@@ -223,6 +227,15 @@ bool saveAsPng(const SaveTarget& target) {
     return pngFromFormat(*f, bytes) && writeTarget(target, bytes);
 }
 
+// The current image as a Photoshop document, with no word about the other
+// formats; the workspace is not changed.
+bool saveAsPsd(const SaveTarget& target) {
+    const ImageFormat* f = shell().workspace.current();
+    if (!f) return false;
+    std::vector<uint8_t> bytes;
+    return writePsd(*f, bytes) && writeTarget(target, bytes);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- commands
@@ -308,7 +321,9 @@ bool saveFileCommand(bool saveAs) {
     target.path = ws.filePath;
     target.type = ownFileType(ws);
     if ((ws.isUntitled || saveAs) && !askSavePath(target)) return false;
-    if (!isIconFileType(target.type) && !isGifFileType(target.type) && target.type != FileType::Png) return false;
+    if (!isIconFileType(target.type) && !isGifFileType(target.type) && target.type != FileType::Png &&
+        target.type != FileType::Psd)
+        return false;
 
     // The cursor rules, when the type changes.
     if (isIconFileType(target.type)) switch (checkCursorSave(ws, target.type)) {
@@ -328,6 +343,7 @@ bool saveFileCommand(bool saveAs) {
     }
     if (isGifFileType(target.type)) return saveAsGif(target);
     if (target.type == FileType::Png) return saveAsPng(target);
+    if (target.type == FileType::Psd) return saveAsPsd(target);
     // The file is written first: the formats a cursor leaves out go only
     // once it has taken the target's place, so a failed save loses nothing.
     ResourceType resource = iconSaveTarget(target.type);
@@ -342,62 +358,201 @@ bool saveFileCommand(bool saveAs) {
     return true;
 }
 
-// Dropped bitmaps, Photoshop and PNG files become formats of their own with
-// the import questions; until those are here a drop imports nothing.
-bool importImageFile(const std::string&) { return true; }
+namespace {
 
-bool choosePictureFile(std::string& path, bool withBitmaps) {
-    Shell& s = shell();
-    FileDialogRequest request;
-    request.filter = dialogFilterOfPairs(loadText(kImportFilter), withBitmaps ? pictureDialogPairs() : importDialogPairs());
-    const std::string title = loadText(kImportTitle);
-    request.title = title.c_str();
-    request.defaultExtension = withBitmaps ? "bmp" : "png";
-    DWORD filterIndex = 0;
-    if (!askFilePath(s.frame, request, path, filterIndex)) return false;
-    return withBitmaps ? isReadablePicture(path) : isImportablePicture(path);
+// What the probe of a dropped file finds (a file that cannot be read is
+// damaged).
+ProbeFacts probeDroppedFile(const DroppedImport& file) {
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(file.path, bytes)) return {};
+    if (file.kind != ImportKind::Photoshop) return probeImportFile(file.kind, bytes);
+    PsdProbe probe;
+    ProbeFacts facts;
+    facts.status = probePsd(bytes, probe);
+    facts.width = probe.width;
+    facts.height = probe.height;
+    facts.colorFormat = probe.colorFormat;
+    return facts;
 }
 
-bool readPictureFile(const std::string& path, Picture& picture) {
-    // Whatever the file holds is shrunk to fit later; a file that cannot be
-    // taken in says why.
+// Shows the dialog a probed file waits on and gives the walk the answer.
+void askAboutDroppedFile(DropImportWalk& walk) {
     Shell& s = shell();
-    std::vector<uint8_t> bytes;
-    std::string ext = fileExtension(path);
-    for (char& c : ext) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (ext == ".jpg") {
-        JpegStatus read = JpegStatus::Damaged;
-        if (readWholeFile(path, bytes)) read = readJpeg(bytes, picture, kBitmapImportMaxSide);
-        switch (read) {
-            case JpegStatus::Ok: return true;
-            case JpegStatus::OutOfMemory: showMessage(s.frame, kStringOutOfMemory, MB_OK | MB_ICONSTOP); return false;
-            case JpegStatus::TooLarge:
-            case JpegStatus::NoDecoder: showMessage(s.frame, kMsgUnsupportedPicture, MB_OK | MB_ICONEXCLAMATION); return false;
-            default: showMessage(s.frame, kMsgDamagedPicture, MB_OK | MB_ICONEXCLAMATION); return false;
+    const ImportStep& step = walk.step();
+    ImportFileFacts facts;
+    facts.path = step.candidate.path;
+    facts.width = step.candidate.width;
+    facts.height = step.candidate.height;
+    facts.colorName = importFormatFields(step.candidate, loadText).colors;
+    uint32_t flags = s.inks.alertFlags;
+    ImportAnswer answer = ImportAnswer::Cancel;
+    bool always = false;
+    switch (step.decision) {
+        case ImportDecision::AskAddFormat: {
+            // "Add Format" is tried on a copy: the dialog beeps and stays when the list is full.
+            answer = importNotInListDialog(s.frame, facts, [&] {
+                FormatOrder trial = s.workspace.newFormatOrder;
+                return addToFormatOrder(trial, step.candidate.key());
+            });
+            break;
         }
+        case ImportDecision::AskReplace:
+            answer = importReplaceDialog(s.frame, facts, loadText(replaceFirstLineString(step.candidate)),
+                                         !alwaysReplaceEnabled(step.candidate), always);
+            break;
+        default:
+            answer = importProblemDialog(s.frame, step.candidate.path, importStatusText(step.status, loadText));
+            break;
     }
-    if (ext == ".bmp") {
-        BmpStatus read = BmpStatus::Truncated;
-        std::vector<ColorValue> table;
-        if (readWholeFile(path, bytes)) read = readBitmap(bytes, picture, table, kBitmapImportMaxSide);
-        switch (read) {
-            case BmpStatus::Ok: return true;
-            case BmpStatus::OutOfMemory: showMessage(s.frame, kStringOutOfMemory, MB_OK | MB_ICONSTOP); return false;
-            case BmpStatus::Unsupported:
-            case BmpStatus::TooLarge: showMessage(s.frame, kMsgUnsupportedPicture, MB_OK | MB_ICONEXCLAMATION); return false;
-            default: showMessage(s.frame, kMsgDamagedPicture, MB_OK | MB_ICONEXCLAMATION); return false;
-        }
+    if (walk.answer(answer, s.workspace.newFormatOrder, flags, always) == AnswerEffect::Beep) MessageBeep(MB_OK);
+    if (flags != s.inks.alertFlags) {
+        s.inks.alertFlags = flags;
+        s.settings.state.alertFlags = flags;
     }
-    PngStatus status = PngStatus::Truncated;
+}
+
+}  // namespace
+
+void importDroppedFiles(const std::vector<std::string>& paths) {
+    Shell& s = shell();
+    finishPendingEdits();
+    DropImportWalk walk(droppedImports(paths));
+    while (!walk.finished()) {
+        if (const DroppedImport* file = walk.toProbe()) walk.probed(s.workspace, probeDroppedFile(*file), s.inks.alertFlags);
+        if (walk.awaitingAnswer()) askAboutDroppedFile(walk);
+    }
+    if (walk.accepted().empty()) return;
+    // Each accepted file becomes, or replaces, the format of its own size and depth.
+    for (const ImportStep& step : walk.accepted()) {
+        Notices notices;
+        const bool ready = prepareImportFormat(s.workspace, s.palette, s.inks, notices, step.candidate);
+        showNotices(s.frame, notices);
+        if (!ready) continue;  // the list cannot show that format here
+        ImportedPicture picture;
+        if (readPictureFile(step.candidate.path, picture)) placeImportedPicture(picture, true);
+    }
+    announceChange(s.workspace, kChangedFormats | kChangedImage | kChangedPalette | kChangedDirty);
+}
+
+bool choosePictureFile(std::string& path) {
+    Shell& s = shell();
+    FileDialogRequest request;
+    request.filter = dialogFilterOfPairs(loadText(kImportFilter), importDialogPairs());
+    const std::string title = loadText(kImportTitle);
+    request.title = title.c_str();
+    request.defaultExtension = "bmp";
+    DWORD filterIndex = 0;
+    return askFilePath(s.frame, request, path, filterIndex) && isImportablePicture(path);
+}
+
+namespace {
+
+// The refusal of a picture file, with the reason.
+bool refusePicture(int messageId) {
+    showMessage(shell().frame, messageId,
+                messageId == kStringOutOfMemory ? MB_OK | MB_ICONSTOP : MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool readPng(const std::vector<uint8_t>& bytes, Picture& picture) {
     bool misnamedChunk = false;
-    if (readWholeFile(path, bytes)) status = decodePng(bytes, picture, kPngImportMaxSide, nullptr, &misnamedChunk);
-    if (misnamedChunk) showMessage(s.frame, kStringUnknownPngChunk, MB_OK | MB_ICONEXCLAMATION);
+    const PngStatus status = decodePng(bytes, picture, kPngImportMaxSide, nullptr, &misnamedChunk);
+    if (misnamedChunk) showMessage(shell().frame, kStringUnknownPngChunk, MB_OK | MB_ICONEXCLAMATION);
     switch (status) {
         case PngStatus::Ok: return true;
-        case PngStatus::OutOfMemory: showMessage(s.frame, kStringOutOfMemory, MB_OK | MB_ICONSTOP); return false;
-        case PngStatus::TooLarge: showMessage(s.frame, kMsgUnsupportedPicture, MB_OK | MB_ICONEXCLAMATION); return false;
-        default: showMessage(s.frame, kMsgDamagedPicture, MB_OK | MB_ICONEXCLAMATION); return false;
+        case PngStatus::OutOfMemory: return refusePicture(kStringOutOfMemory);
+        case PngStatus::TooLarge: return refusePicture(kMsgUnsupportedPicture);
+        default: return refusePicture(kMsgDamagedPicture);
     }
+}
+
+bool readBmp(const std::vector<uint8_t>& bytes, ImportedPicture& out) {
+    switch (readBitmap(bytes, out.picture, out.table, kBitmapImportMaxSide)) {
+        case BmpStatus::Ok: return true;
+        case BmpStatus::OutOfMemory: return refusePicture(kStringOutOfMemory);
+        case BmpStatus::Unsupported:
+        case BmpStatus::TooLarge: return refusePicture(kMsgUnsupportedPicture);
+        default: return refusePicture(kMsgDamagedPicture);
+    }
+}
+
+bool readJpg(const std::vector<uint8_t>& bytes, Picture& picture) {
+    switch (readJpeg(bytes, picture, kBitmapImportMaxSide)) {
+        case JpegStatus::Ok: return true;
+        case JpegStatus::OutOfMemory: return refusePicture(kStringOutOfMemory);
+        case JpegStatus::TooLarge:
+        case JpegStatus::NoDecoder: return refusePicture(kMsgUnsupportedPicture);
+        default: return refusePicture(kMsgDamagedPicture);
+    }
+}
+
+// A Photoshop document: a fourth channel of unknown meaning is asked about
+// (dialog 934) and, when it is not the transparency, the document is read
+// again with the colours as it holds them.
+bool readPhotoshop(const std::vector<uint8_t>& bytes, Picture& picture) {
+    PsdInfo info;
+    PsdStatus status = readPsd(bytes, picture, kPsdImportMaxSide, PsdAlpha::Transparency, &info);
+    if (status == PsdStatus::Ok && info.alphaUnknown()) {
+        PsdAlpha alpha = PsdAlpha::Transparency;
+        {
+            Picture asStored;
+            if (readPsd(bytes, asStored, kPsdImportMaxSide, PsdAlpha::Ignore) == PsdStatus::Ok)
+                if (!unknownAlphaDialog(shell().frame, picture, shell().settings.state.backgroundColor & 0xFFFFFF))
+                    alpha = PsdAlpha::Ignore;
+        }
+        if (alpha == PsdAlpha::Ignore) status = readPsd(bytes, picture, kPsdImportMaxSide, PsdAlpha::Ignore);
+    }
+    switch (status) {
+        case PsdStatus::Ok: return true;
+        case PsdStatus::OutOfMemory: return refusePicture(kStringOutOfMemory);
+        case PsdStatus::NotRgb: return refusePicture(kMsgNotRgbPicture);
+        case PsdStatus::Unsupported:
+        case PsdStatus::TooLarge: return refusePicture(kMsgUnsupportedPicture);
+        default: return refusePicture(kMsgDamagedPicture);
+    }
+}
+
+}  // namespace
+
+bool readPictureFile(const std::string& path, ImportedPicture& out) {
+    // Whatever the file holds is shrunk to fit later; a file that cannot be
+    // taken in says why.
+    out = ImportedPicture{};
+    out.kind = importKindOf(path);
+    if (out.kind == ImportKind::None) return false;
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, bytes)) return refusePicture(kMsgDamagedPicture);
+    switch (out.kind) {
+        case ImportKind::Bitmap: return readBmp(bytes, out);
+        case ImportKind::Jpeg: return readJpg(bytes, out.picture);
+        case ImportKind::Photoshop: return readPhotoshop(bytes, out.picture);
+        case ImportKind::Png: return readPng(bytes, out.picture);
+        default: return false;
+    }
+}
+
+bool placeImportedPicture(const ImportedPicture& in, bool noRedraw) {
+    Shell& s = shell();
+    if (!s.workspace.current()) return false;
+    Notices notices;
+    bool placed = false;
+    switch (in.kind) {
+        case ImportKind::Bitmap:
+        case ImportKind::Jpeg:
+            placed = placeBitmap(s.workspace, s.palette, s.inks, notices, in.picture, in.table);
+            break;
+        case ImportKind::Photoshop:
+            placed = placePsd(s.workspace, s.palette, s.inks, notices, in.picture, noRedraw);
+            break;
+        case ImportKind::Png:
+            placed = placePicture(s.workspace, s.palette, s.inks, notices, in.picture,
+                                  pngPlaceOptions(in.picture, s.workspace.current()->colorFormat));
+            break;
+        default: break;
+    }
+    showNotices(s.frame, notices);
+    if (placed) announceChange(s.workspace, kChangedImage | kChangedPalette | kChangedDirty);
+    return placed;
 }
 
 void importFromMenu() {
@@ -405,13 +560,9 @@ void importFromMenu() {
     finishPendingEdits();
     if (!s.workspace.current()) return;
     std::string path;
-    Picture picture;
+    ImportedPicture picture;
     if (!choosePictureFile(path) || !readPictureFile(path, picture)) return;
-    Notices notices;
-    const bool placed = placePicture(s.workspace, s.palette, s.inks, notices, picture,
-                                     pngPlaceOptions(picture, s.workspace.current()->colorFormat));
-    showNotices(s.frame, notices);
-    if (placed) announceChange(s.workspace, kChangedImage | kChangedPalette | kChangedDirty);
+    placeImportedPicture(picture, false);
 }
 
 }  // namespace easelry

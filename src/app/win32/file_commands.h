@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "formats/import.h"
 #include "workspace/convert.h"
 
 #include "workspace/workspace.h"
@@ -29,16 +31,28 @@ bool promptSaveChanges();
 bool newWorkspaceCommand();
 // Update Shelfkeeper (1029), and with `thenClose` Update and Exit (1030).
 void updateLinkCommand(bool thenClose);
-// Imports one image file as an image format; false stops a drop.
-bool importImageFile(const std::string& path);
+// Dropped bitmap, Photoshop and PNG files (at most 20): each becomes, or
+// replaces, the format of its own size and depth, with the import
+// questions for the files that do not match.
+void importDroppedFiles(const std::vector<std::string>& paths);
 // Edit > Import... (1049): a PNG file's picture placed into the current
 // format, shrunk to fit.
 void importFromMenu();
-// The Open Graphic File dialog: a PNG file for Import, or with
-// `withBitmaps` a bitmap or PNG file (Paste Special).
-bool choosePictureFile(std::string& path, bool withBitmaps = false);
-// Reads a bitmap (.bmp) or PNG file (any size the reader allows); a file
-// that cannot be read is refused with a message saying why.
-bool readPictureFile(const std::string& path, Picture& picture);
+// The Open Graphic File dialog: a bitmap, Photoshop, JPEG or PNG file.
+bool choosePictureFile(std::string& path);
+// A picture read from a file for Import, a drop or Paste Special: its kind
+// and, for a bitmap of 8 bits or fewer, the file's colour table.
+struct ImportedPicture {
+    ImportKind kind = ImportKind::None;
+    Picture picture;
+    std::vector<ColorValue> table;
+};
+// Reads a picture file by the kind its extension names (any size the
+// reader allows; a Photoshop alpha channel of unknown meaning is asked
+// about); a file that cannot be read is refused with a message saying why.
+bool readPictureFile(const std::string& path, ImportedPicture& out);
+// Places it into the current format by its kind's rules; `noRedraw` for
+// dropped files.
+bool placeImportedPicture(const ImportedPicture& picture, bool noRedraw);
 
 }  // namespace easelry

@@ -352,8 +352,9 @@ void pasteFromClipboard(bool intoSelection) {
 void pasteFromFile(bool intoSelection) {
     Shell& s = shell();
     std::string path;
-    Picture picture;
-    if (!choosePictureFile(path, true) || !readPictureFile(path, picture)) return;
+    ImportedPicture read;
+    if (!choosePictureFile(path) || !readPictureFile(path, read)) return;
+    Picture& picture = read.picture;
     ImageFormat* image = s.workspace.current();
     if (!image || !image->hasImage() || !picture.isValid()) return;
     std::vector<ColorValue> colors(size_t(picture.width) * size_t(picture.height));

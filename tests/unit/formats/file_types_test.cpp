@@ -14,7 +14,7 @@ constexpr char kAll[] =
 TEST(DialogFileTypes, TheFiltersOfTheOfferedTypesInTheirOrder) {
     using namespace std::string_literals;
     EXPECT_EQ(dialogFilterOf(kAll, saveDialogTypes()),
-              "Icon Resource\0*.ico\0Cursor Resource\0*.cur\0GIF\0*.gif\0GIF (interlaced)\0*.gif\0PNG\0*.png\0\0"s);
+              "Icon Resource\0*.ico\0Cursor Resource\0*.cur\0GIF\0*.gif\0GIF (interlaced)\0*.gif\0Photoshop\0*.psd\0PNG\0*.png\0\0"s);
     EXPECT_EQ(dialogFilterOf("Icon Resource|*.ico|Cursor Resource|*.cur|GIF|*.gif", openDialogTypes()),
               "Icon Resource\0*.ico\0Cursor Resource\0*.cur\0GIF\0*.gif\0\0"s);
     // A text naming fewer types (a language pack's, say) gives the ones it names.
@@ -22,25 +22,28 @@ TEST(DialogFileTypes, TheFiltersOfTheOfferedTypesInTheirOrder) {
     EXPECT_EQ(dialogFilterOf("", saveDialogTypes()), "\0"s);
     EXPECT_EQ(dialogFilterOfPairs("Supported Files|*.bmp;*.psd;*.jpg;*.png|Bitmap|*.bmp|Photoshop|*.psd|JPG|*.jpg|PNG|*.png",
                                   importDialogPairs()),
-              "PNG\0*.png\0\0"s);
+              "Supported Files\0*.bmp;*.psd;*.jpg;*.png\0Bitmap\0*.bmp\0Photoshop\0*.psd\0JPG\0*.jpg\0PNG\0*.png\0\0"s);
     EXPECT_EQ(dialogFilterOfPairs("A|*.a|B|*.b", {2, 3, 0, -1}), "B\0*.b\0\0"s);
     EXPECT_TRUE(isImportablePicture("C:\\pics\\Photo.PNG"));
     EXPECT_FALSE(isImportablePicture("C:\\pics.png\\photo"));
-    EXPECT_FALSE(isImportablePicture("photo.bmp"));
+    EXPECT_TRUE(isImportablePicture("photo.bmp"));
+    EXPECT_TRUE(isImportablePicture("a.b\\scan.JPG"));
+    EXPECT_TRUE(isImportablePicture("layers.psd"));
+    EXPECT_FALSE(isImportablePicture("photo.gif"));
+    EXPECT_FALSE(isImportablePicture("photo.jpeg"));
 
-    // Positions and types: PNG is the fifth filter of Save As but keeps its number.
+    // Positions and types: each filter of Save As holds the type of its number.
     const struct {
         int32_t position;
         FileType type;
     } cases[] = {{1, FileType::Ico}, {2, FileType::Cur}, {3, FileType::Gif}, {4, FileType::GifInterlaced},
-                 {5, FileType::Png}};
+                 {5, FileType::Psd}, {6, FileType::Png}};
     for (const auto& c : cases) {
         EXPECT_EQ(typeOfFilter(saveDialogTypes(), c.position), c.type) << c.position;
         EXPECT_EQ(filterOfType(saveDialogTypes(), c.type), c.position) << c.position;
     }
     EXPECT_EQ(typeOfFilter(saveDialogTypes(), 0), FileType::Ico);
-    EXPECT_EQ(typeOfFilter(saveDialogTypes(), 6), FileType::Ico);
-    EXPECT_EQ(filterOfType(saveDialogTypes(), FileType::Psd), 0);
+    EXPECT_EQ(typeOfFilter(saveDialogTypes(), 7), FileType::Ico);
     EXPECT_EQ(filterOfType(openDialogTypes(), FileType::Png), 0);
 }
 
@@ -53,7 +56,7 @@ TEST(DialogFileTypes, SaveAsPreselectsTheLastOtherKindOrTheOwnType) {
         {0, ResourceType::Icon, FileType::Ico},     {0, ResourceType::Cursor, FileType::Cur},
         {1, ResourceType::Cursor, FileType::Cur},   {2, ResourceType::Icon, FileType::Ico},
         {6, ResourceType::Cursor, FileType::Png},   {4, ResourceType::Icon, FileType::GifInterlaced},
-        {5, ResourceType::Icon, FileType::Ico},     // Photoshop is not offered
+        {5, ResourceType::Icon, FileType::Psd},
         {99, ResourceType::Icon, FileType::Ico},    {-3, ResourceType::Cursor, FileType::Cur},
         {0, ResourceType::GifImage, FileType::Gif},
     };
@@ -89,6 +92,8 @@ TEST(DialogFileTypes, ATypedExtensionDecidesTheKindOfFile) {
         {"a.bmp", FileType::Cur, FileType::Cur, "cur"},
         {"C:\\x.png\\a", FileType::Gif, FileType::Gif, "gif"},  // a folder's "." decides nothing
         {"a", FileType::Png, FileType::Png, "png"},
+        {"a.PSD", FileType::Ico, FileType::Psd, "ico"},
+        {"a", FileType::Psd, FileType::Psd, "psd"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(saveTypeForName(c.name, c.chosen), c.written) << c.name;

@@ -1,0 +1,196 @@
+// Pictures from other files on the live frame: Edit > Import of a JPEG made
+// by ImageMagick and of a bitmap, dropped files answered in the import
+// dialogs (a format not in the list added, a file of a size the editor does
+// not take skipped), and Save As Photoshop read back.
+#include <windows.h>
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/win32/session.h"
+#include "editor/pixel_access.h"
+#include "formats/psd_file.h"
+#include "inproc_fixture.h"
+#include "shell/win32/shell.h"
+#include "shell/win32/workspace_link.h"
+
+namespace easelry::inproc {
+namespace {
+
+// A bitmap file of width x height, 24 bits, every pixel `rgb` (0xRRGGBB).
+std::vector<uint8_t> solidBitmap(int32_t width, int32_t height, uint32_t rgb) {
+    const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u;
+    std::vector<uint8_t> b(54 + size_t(stride) * size_t(height), 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, uint32_t(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    b[26] = 1;
+    b[28] = 24;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = b.data() + 54 + size_t(y) * stride + size_t(x) * 3;
+            p[0] = uint8_t(rgb);
+            p[1] = uint8_t(rgb >> 8);
+            p[2] = uint8_t(rgb >> 16);
+        }
+    return b;
+}
+
+class ImportInproc : public InProcessTest {
+protected:
+    void TearDown() override {
+        if (shell().frame) setWorkspaceDirty(false);
+        ModalAnswerer dontSave(IDNO);
+        InProcessTest::TearDown();
+    }
+    void command(int id) { SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    uint32_t at(int32_t x, int32_t y) {
+        PixelState p;
+        readPixel(*shell().workspace.current(), x, y, p);
+        return p.value & 0xFFFFFF;
+    }
+    std::string folder() { return makeTempFolder("import"); }
+    // Drops the files on the frame as the shell would.
+    void drop(const std::vector<std::string>& paths) {
+        size_t chars = 1;
+        for (const std::string& p : paths) chars += p.size() + 1;
+        HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + chars);
+        ASSERT_NE(block, nullptr);
+        auto* d = static_cast<DROPFILES*>(GlobalLock(block));
+        d->pFiles = sizeof(DROPFILES);
+        char* text = reinterpret_cast<char*>(d + 1);
+        for (const std::string& p : paths) {
+            std::memcpy(text, p.c_str(), p.size() + 1);
+            text += p.size() + 1;
+        }
+        GlobalUnlock(block);
+        SendMessageA(shell().frame, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+        pumpPending();
+    }
+};
+
+bool closeTo(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+// Edit > Import through the Open Graphic File dialog: a JPEG (ImageMagick's)
+// shrunk into a True Color image, then a bitmap of the image's size.
+TEST_F(ImportInproc, ImportTakesAJpegAndABitmapThroughTheDialog) {
+    storeFirstFormat(32, 32, TrueColor);
+    ASSERT_TRUE(start());
+    const std::string dir = folder();
+    const std::string jpg = dir + "\\orange.jpg";
+    DeleteFileA(jpg.c_str());
+    if (!runUnixShell("/usr/bin/convert -size 64x48 xc:'#FF8000' -quality 98 '" + unixPathOf(jpg) + "'"))
+        GTEST_SKIP() << "needs Wine and ImageMagick";
+    std::vector<std::string> titles;
+    {
+        DialogDriver driver([&](HWND d) {
+            if (!isFileDialog(d)) return false;
+            titles.push_back(gui::windowText(d));
+            return answerFileDialog(d, jpg);
+        });
+        command(1049);
+    }
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0], "Open Graphic File");
+    // 64 x 48 into 32 x 32: 32 x 24, centred.
+    EXPECT_TRUE(closeTo(at(16, 16), 0x0080FF, 6)) << std::hex << at(16, 16);
+    EXPECT_TRUE(shell().workspace.isDirty);
+    screenshot("jpeg");
+
+    // A bitmap next, through the same dialog: it fills the image at its size.
+    const std::string bmp = dir + "\\blue.bmp";
+    ASSERT_TRUE(gui::writeFile(bmp, solidBitmap(32, 32, 0x2040C0)));
+    {
+        DialogDriver driver([&](HWND d) { return isFileDialog(d) && answerFileDialog(d, bmp); });
+        command(1049);
+    }
+    EXPECT_EQ(at(0, 0), 0xC04020u);
+    EXPECT_EQ(at(31, 31), 0xC04020u);
+}
+
+// Dropped files: a 48 x 48 bitmap whose format is not in the list asks
+// (932) and "Add Format" makes the format, with the picture; a 7 x 7 one is
+// refused (931) with the size limits, and "Skip this file" goes on.
+TEST_F(ImportInproc, DroppedFilesAskAndBecomeFormatsOfTheirOwn) {
+    storeFirstFormat(32, 32, TrueColor);
+    ASSERT_TRUE(start());
+    const std::string dir = folder();
+    const std::string big = dir + "\\green48.bmp", tiny = dir + "\\tiny.bmp";
+    ASSERT_TRUE(gui::writeFile(big, solidBitmap(48, 48, 0x00C000)));
+    ASSERT_TRUE(gui::writeFile(tiny, solidBitmap(7, 7, 0xFF0000)));
+    const size_t before = formatListItems().size();
+    std::vector<std::string> seen;
+    {
+        DialogDriver driver([&](HWND d) {
+            if (GetDlgItem(d, 883)) {  // 932: Add Format
+                seen.push_back("932");
+                PostMessageA(d, WM_COMMAND, MAKEWPARAM(883, BN_CLICKED), 0);
+                return true;
+            }
+            if (GetDlgItem(d, 871)) {  // 931: the reason
+                seen.push_back("931 " + gui::windowText(GetDlgItem(d, 871)));
+                screenshot("problem");
+                PostMessageA(d, WM_COMMAND, MAKEWPARAM(884, BN_CLICKED), 0);
+                return true;
+            }
+            return false;
+        });
+        drop({tiny, big});
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "931 Image width and height must be between 8 and 128 pixels.");
+    EXPECT_EQ(seen[1], "932");
+    const std::vector<int> items = formatListItems();
+    EXPECT_EQ(items.size(), before + 1);
+    const ImageFormat* f = shell().workspace.current();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->width, 48);
+    EXPECT_EQ(f->colorFormat, TrueColor);
+    EXPECT_EQ(at(20, 20), 0x00C000u);
+    screenshot("dropped");
+}
+
+// Save As Photoshop writes the current image; the document reads back with
+// the same colours.
+TEST_F(ImportInproc, SaveAsPhotoshopWritesTheCurrentImage) {
+    storeFirstFormat(32, 32, TrueColor);
+    ASSERT_TRUE(start());
+    ImageFormat* f = shell().workspace.current();
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 32; ++x) writePixel(*f, x, y, x < 16 ? 0x0000FF : 0xFF0000, false);
+    refreshImage();
+    const std::string path = folder() + "\\image.psd";
+    DeleteFileA(path.c_str());
+    {
+        DialogDriver driver([&](HWND d) { return isFileDialog(d) && answerFileDialog(d, path); });
+        command(1024);
+    }
+    auto bytes = gui::readFile(path);
+    ASSERT_TRUE(bytes.has_value());
+    Picture picture;
+    ASSERT_EQ(readPsd(*bytes, picture, 8192, PsdAlpha::Transparency), PsdStatus::Ok);
+    ASSERT_EQ(picture.width, 32);
+    EXPECT_EQ(picture.colorAt(3, 5) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(picture.colorAt(20, 5) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_TRUE(shell().workspace.isDirty) << "an export leaves the workspace as it was";
+}
+
+}  // namespace
+}  // namespace easelry::inproc
