@@ -497,7 +497,8 @@ bool readPhotoshop(const std::vector<uint8_t>& bytes, Picture& picture) {
         {
             Picture asStored;
             if (readPsd(bytes, asStored, kPsdImportMaxSide, PsdAlpha::Ignore) == PsdStatus::Ok)
-                if (!unknownAlphaDialog(shell().frame, picture, shell().settings.state.backgroundColor & 0xFFFFFF))
+                if (!unknownAlphaDialog(shell().frame, picture, asStored,
+                                        shell().settings.state.backgroundColor & 0xFFFFFF))
                     alpha = PsdAlpha::Ignore;
         }
         if (alpha == PsdAlpha::Ignore) status = readPsd(bytes, picture, kPsdImportMaxSide, PsdAlpha::Ignore);

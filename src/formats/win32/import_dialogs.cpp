@@ -101,7 +101,8 @@ INT_PTR CALLBACK replaceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 }
 
 struct AlphaQuestion {
-    const Picture* picture = nullptr;
+    const Picture* withAlpha = nullptr;
+    const Picture* asStored = nullptr;
     ColorValue background = 0;
     bool useAlpha = true;
 };
@@ -111,7 +112,7 @@ struct AlphaQuestion {
 void drawAlphaPreview(const DRAWITEMSTRUCT& item, const AlphaQuestion& q, bool withAlpha) {
     const RECT& r = item.rcItem;
     FillRect(item.hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
-    const Picture& p = *q.picture;
+    const Picture& p = withAlpha ? *q.withAlpha : *q.asStored;
     const int boxW = r.right - r.left, boxH = r.bottom - r.top;
     if (!p.isValid() || boxW <= 0 || boxH <= 0) return;
     const double scale = std::min({1.0, double(boxW) / p.width, double(boxH) / p.height});
@@ -185,9 +186,10 @@ ImportAnswer importReplaceDialog(HWND owner, const ImportFileFacts& file, const 
     return ImportAnswer::Cancel;
 }
 
-bool unknownAlphaDialog(HWND owner, const Picture& picture, ColorValue background) {
+bool unknownAlphaDialog(HWND owner, const Picture& withAlpha, const Picture& asStored, ColorValue background) {
     AlphaQuestion q;
-    q.picture = &picture;
+    q.withAlpha = &withAlpha;
+    q.asStored = &asStored;
     q.background = background;
     runDialog(934, owner, alphaProc, reinterpret_cast<LPARAM>(&q));
     return q.useAlpha;

@@ -31,7 +31,8 @@ ImportAnswer importNotInListDialog(HWND owner, const ImportFileFacts& file, cons
 // Import is. `alwaysReplace` says whether it was checked at Replace.
 ImportAnswer importReplaceDialog(HWND owner, const ImportFileFacts& file, const std::string& firstLine,
                                  bool pendingUpdates, bool& alwaysReplace);
-// 934: the picture with its alpha and without it; true to use the alpha.
-bool unknownAlphaDialog(HWND owner, const Picture& picture, ColorValue background);
+// 934: the picture as read with its alpha for transparency, and with the
+// file's own colours, opaque; true to use the alpha.
+bool unknownAlphaDialog(HWND owner, const Picture& withAlpha, const Picture& asStored, ColorValue background);
 
 }  // namespace easelry

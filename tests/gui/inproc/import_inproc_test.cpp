@@ -167,6 +167,67 @@ TEST_F(ImportInproc, DroppedFilesAskAndBecomeFormatsOfTheirOwn) {
     screenshot("dropped");
 }
 
+// A dropped file of the current image's own size and depth asks before
+// it replaces the image (933), and Replace Image takes it in.
+TEST_F(ImportInproc, ADroppedFileOfAnExistingFormatAsksBeforeReplacingIt) {
+    storeFirstFormat(32, 32, TrueColor);
+    ASSERT_TRUE(start());
+    writePixel(*shell().workspace.current(), 5, 5, 0x0000FF, false);
+    refreshImage();
+    const std::string bmp = folder() + "\\same.bmp";
+    ASSERT_TRUE(gui::writeFile(bmp, solidBitmap(32, 32, 0x804020)));
+    std::vector<std::string> firstLines;
+    {
+        DialogDriver driver([&](HWND d) {
+            if (!GetDlgItem(d, 885)) return false;
+            firstLines.push_back(gui::windowText(GetDlgItem(d, 872)));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDCANCEL)));
+            screenshot("replace");
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(885, BN_CLICKED), 0);
+            return true;
+        });
+        drop({bmp});
+    }
+    ASSERT_EQ(firstLines.size(), 1u);
+    EXPECT_NE(firstLines[0].find("would replace an existing image format"), std::string::npos) << firstLines[0];
+    EXPECT_EQ(at(5, 5), 0x204080u);
+    EXPECT_EQ(at(30, 30), 0x204080u);
+}
+
+// A Photoshop document whose fourth channel has no stated meaning asks
+// (934); "Ignore alpha channel" takes the file's own colours, opaque.
+TEST_F(ImportInproc, AnAlphaChannelOfUnknownMeaningIsAskedAbout) {
+    storeFirstFormat(32, 32, TrueColor);
+    ASSERT_TRUE(start());
+    // 32 x 32, RGB of 4 channels, no layer information, raw image data:
+    // red everywhere with an alpha of 0.
+    std::vector<uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 32, 0, 0, 0, 32, 0, 8, 0, 3};
+    for (int k = 0; k < 3; ++k) psd.insert(psd.end(), {0, 0, 0, 0});  // colour mode data, resources, layers
+    psd.insert(psd.end(), {0, 0});                                     // raw
+    for (int channel = 0; channel < 4; ++channel) psd.insert(psd.end(), 32 * 32, channel == 0 ? 0xFF : 0x00);
+    const std::string path = folder() + "\\unknown-alpha.psd";
+    ASSERT_TRUE(gui::writeFile(path, psd));
+    bool asked = false;
+    {
+        DialogDriver driver([&](HWND d) {
+            if (isFileDialog(d)) return answerFileDialog(d, path);
+            if (!GetDlgItem(d, 879)) return false;
+            asked = true;
+            EXPECT_EQ(IsDlgButtonChecked(d, 878), BST_CHECKED);
+            CheckRadioButton(d, 878, 879, 879);
+            screenshot("alpha");
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return true;
+        });
+        command(1049);
+    }
+    EXPECT_TRUE(asked);
+    PixelState p;
+    ASSERT_TRUE(readPixel(*shell().workspace.current(), 16, 16, p));
+    EXPECT_EQ(p.value & 0xFFFFFF, 0x0000FFu);
+    EXPECT_FALSE(p.mask);
+}
+
 // Save As Photoshop writes the current image; the document reads back with
 // the same colours.
 TEST_F(ImportInproc, SaveAsPhotoshopWritesTheCurrentImage) {
