@@ -1,4 +1,4 @@
-// Photoshop documents: PackBits, the one-layer writer, the merged-image reader, the import probe and placing (formats/).
+// Photoshop documents: PackBits, the one-layer writer, the merged-image reader, the probe, placing (formats/).
 #include "formats/psd_file.h"
 
 #include <algorithm>

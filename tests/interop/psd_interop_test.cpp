@@ -51,7 +51,8 @@ protected:
     static std::string source(const std::string& alpha) {
         const std::string png = path("source_" + alpha + ".png");
         if (access(png.c_str(), R_OK) != 0)
-            pillow("make-png '" + png + "' " + std::to_string(kWidth) + " " + std::to_string(kHeight) + " 600 " + alpha);
+            pillow("make-png '" + png + "' " + std::to_string(kWidth) + " " + std::to_string(kHeight) + " 600 " +
+                   alpha);
         return png;
     }
 };
@@ -149,9 +150,10 @@ TEST_F(PsdInterop, WrittenDocumentsReadAsTheirFormatInPillowAndImageMagick) {
 // ---------------------------------------------------------------------------
 
 enum class Compare : uint8_t {
-    Exactly,        // every pixel as both tools read it (colour where alpha is not 0)
-    AlphaOnly,      // the merged colours are straight: alpha as the tools read it, colours as Pillow shows them when the alpha is ignored
-    Uncomposited,   // the merged colours are over white: taken out again as ImageMagick does, near the source
+    Exactly,       // every pixel as both tools read it (colour where alpha is not 0)
+    AlphaOnly,     // the merged colours are straight: alpha as the tools read it, colours as Pillow shows them when the
+                   // alpha is ignored
+    Uncomposited,  // the merged colours are over white: taken out again as ImageMagick does, near the source
 };
 
 struct ToolCase {

@@ -41,7 +41,9 @@ Bytes alternating(size_t n) {
     return b;
 }
 // Bytes [from, to) of `b`.
-Bytes slice(const Bytes& b, size_t from, size_t to) { return Bytes(b.begin() + std::ptrdiff_t(from), b.begin() + std::ptrdiff_t(to)); }
+Bytes slice(const Bytes& b, size_t from, size_t to) {
+    return Bytes(b.begin() + std::ptrdiff_t(from), b.begin() + std::ptrdiff_t(to));
+}
 // n bytes counting up from `from`.
 Bytes counting(size_t n, uint8_t from = 1) {
     Bytes b(n);
@@ -198,6 +200,8 @@ struct Doc {
 Bytes imageData(const Doc& d) {
     if (d.image) return *d.image;
     Bytes out;
+    for (const Bytes& p : d.planes)
+        if (p.size() != size_t(d.width) * d.height) return out;  // a header the reader stops at
     if (d.compression == 0) {
         for (const Bytes& p : d.planes) append(out, p);
         return out;
@@ -455,7 +459,8 @@ TEST(PsdRead, MalformedDocumentsAreRefused) {
         {"RGB of 6 channels",
          build(with(rgbDoc(5), [](Doc& d) { d.channels = 6, d.planes.push_back(rep(4, 0)); })), PsdStatus::Unsupported},
         {"indexed of 2 channels",
-         build(with(rgbDoc(2), [](Doc& d) { d.mode = kPsdIndexed, d.colorData = Bytes(768); })), PsdStatus::Unsupported},
+         build(with(rgbDoc(2), [](Doc& d) { d.mode = kPsdIndexed, d.colorData = Bytes(768); })),
+         PsdStatus::Unsupported},
         {"no resources length", slice(good, 0, 32), PsdStatus::Truncated},
         {"resources past the end", poke(good, 31, 200), PsdStatus::Truncated},
         {"a resource past its section", poke(good, 45, 17), PsdStatus::Damaged},
@@ -479,11 +484,13 @@ TEST(PsdRead, MalformedDocumentsAreRefused) {
         {"row lengths cut short", slice(good, 0, 79), PsdStatus::Truncated},
         {"the last row one byte short", cut(good, 1), PsdStatus::Truncated},
         {"a row too short to fill its row", poke(poke(good, 68, 0), 69, 1), PsdStatus::Damaged},
-        {"a row whose runs go past the row", build(with(rgbDoc(3), [&](Doc& d) { d.image = rowsOf({{0x02, 1, 2, 3}}); })),
+        {"a row whose runs go past the row",
+         build(with(rgbDoc(3), [&](Doc& d) { d.image = rowsOf({{0x02, 1, 2, 3}}); })),
          PsdStatus::Damaged},
         {"a row that makes too little", build(with(rgbDoc(3), [&](Doc& d) { d.image = rowsOf({{0x00, 1}}); })),
          PsdStatus::Damaged},
-        {"a row with a run after its end", build(with(rgbDoc(3), [&](Doc& d) { d.image = rowsOf({{0xFF, 1, 0x00, 1}}); })),
+        {"a row with a run after its end",
+         build(with(rgbDoc(3), [&](Doc& d) { d.image = rowsOf({{0xFF, 1, 0x00, 1}}); })),
          PsdStatus::Damaged},
         {"a row ending in no-ops", build(with(rgbDoc(3), [&](Doc& d) { d.image = rowsOf({{0xFF, 1, 0x80}}); })),
          PsdStatus::Ok},
@@ -849,7 +856,8 @@ TEST(PsdWrite, PartialAlphaReadsBackWithinWhatEightBitsHold) {
     // back through the reader within 255 / alpha of itself.
     std::vector<uint32_t> pixels;
     for (uint32_t a = 0; a < 256; ++a)
-        for (uint32_t c : {0u, 1u, 77u, 128u, 200u, 254u, 255u}) pixels.push_back(a << 24 | c << 16 | (255 - c) << 8 | c);
+        for (uint32_t c : {0u, 1u, 77u, 128u, 200u, 254u, 255u})
+            pixels.push_back(a << 24 | c << 16 | (255 - c) << 8 | c);
     FormatFixture f;
     const ImageFormat& rec = f.add({7, 256, 32, pixels, {}, {}});
     Bytes file;
@@ -969,7 +977,8 @@ TEST(PsdPlace, AlphaDecidesWhichPixelsStayTransparent) {
             // Only the colours of the opaque pixels went into the table.
             for (int32_t x = 0; x < 8; ++x) {
                 bool inTable = false;
-                for (uint32_t i = 0; i < 256; ++i) inTable = inTable || rec.tableColor(i) == 0x101010u * uint32_t(x + 1);
+                for (uint32_t i = 0; i < 256; ++i)
+                    inTable = inTable || rec.tableColor(i) == 0x101010u * uint32_t(x + 1);
                 EXPECT_EQ(inTable, !c.masked[size_t(x)]) << x;
             }
         }
