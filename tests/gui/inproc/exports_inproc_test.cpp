@@ -47,7 +47,7 @@ protected:
     std::vector<std::string> boxes;
 };
 
-constexpr int kFilterGif = 3, kFilterPng = 5;
+constexpr int kFilterGif = 3, kFilterPsd = 5, kFilterPng = 6;
 
 HWND openDialog = nullptr;
 void CALLBACK cancelIfOpen(HWND, UINT, UINT_PTR id, DWORD) {
@@ -175,6 +175,11 @@ TEST_F(Exports, PngOfOneOfTwoFormatsAsksFirstAndLeavesTheWorkspaceChanged) {
     boxes.clear();
     saveAs(kFilterPng, folder + "\\bare", IDOK);
     EXPECT_NE(GetFileAttributesA((folder + "\\bare.png").c_str()), INVALID_FILE_ATTRIBUTES);
+    // Photoshop too, and it says nothing about the other format.
+    boxes.clear();
+    saveAs(kFilterPsd, folder + "\\bare", IDOK);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(GetFileAttributesA((folder + "\\bare.psd").c_str()), INVALID_FILE_ATTRIBUTES);
 
     // An export: the icon keeps its name, its formats and its changes.
     EXPECT_EQ(s.workspace.formats.size(), 2u);
