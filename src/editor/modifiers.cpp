@@ -89,6 +89,22 @@ void storeModifierSettings(const ModifierSettings& settings, StateBlock& state) 
     state.modifiersPage = m.page;
 }
 
+bool clickAnchorButton(ModifierSettings& settings, int32_t button, bool shift) {
+    if (button < 0 || button > 8) return true;
+    const uint32_t bit = 1u << kAnchorOfButton[size_t(button)];
+    if (shift)
+        settings.anchorsEnabled ^= bit;
+    else if (settings.anchorsEnabled & bit)
+        settings.anchorsColorB ^= bit;
+    else
+        return false;
+    return true;
+}
+
+void enableAnchorButton(ModifierSettings& settings, int32_t button) {
+    if (button >= 0 && button <= 8) settings.anchorsEnabled |= 1u << kAnchorOfButton[size_t(button)];
+}
+
 int32_t effectCodeOf(const ModifierSettings& settings) {
     switch (settings.effectChoice) {
         case kChoiceDodgeBurn: return settings.burn ? kEffectDarken : kEffectLighten;

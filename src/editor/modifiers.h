@@ -106,6 +106,16 @@ ModifierSettings modifierSettingsOf(const StateBlock& state);
 // Puts the settings into the block, each brought into its range, with the
 // effect code they choose (effectCodeOf) in `effect`.
 void storeModifierSettings(const ModifierSettings& settings, StateBlock& state);
+// The anchor of each of the nine anchor buttons, in rows from the top:
+// 0, 5, 1 / 4, 8, 6 / 3, 7, 2.
+constexpr std::array<int32_t, 9> kAnchorOfButton = {0, 5, 1, 4, 8, 6, 3, 7, 2};
+// A click on anchor button `button` (0..8): with Shift the anchor is
+// switched on or off; an enabled anchor switches between Color A and Color
+// B; a blank one clicked without Shift changes nothing and asks whether to
+// enable it (false is returned; enableAnchorButton then does it).
+bool clickAnchorButton(ModifierSettings& settings, int32_t button, bool shift);
+void enableAnchorButton(ModifierSettings& settings, int32_t button);
+
 // The effect code the settings choose: 1 Dodge or 2 Burn, 4 or 8 for the
 // gradients, 0 for none (whether or not the modifiers are active).
 int32_t effectCodeOf(const ModifierSettings& settings);

@@ -30,8 +30,6 @@ constexpr int kAntiAlias = 840;
 constexpr int kEffectTexts[4] = {1355, 1356, 1357, 1358};
 constexpr int kStringAnchorTip = 1250, kStringEnableAnchor = 1327, kStringA = 1281, kStringB = 1282;
 constexpr DWORD kTabTexture = 6;  // ETDT_ENABLETAB
-// The anchor of each button 811..819, rows from the top.
-constexpr std::array<int, 9> kButtonAnchor = {0, 5, 1, 4, 8, 6, 3, 7, 2};
 
 struct WindowState {
     HWND dialog = nullptr;
@@ -148,7 +146,7 @@ void fillControls() {
             if (!b) continue;
             ShowWindow(b, gradient ? SW_SHOW : SW_HIDE);
             EnableWindow(b, effects);
-            const uint32_t bit = 1u << kButtonAnchor[size_t(i)];
+            const uint32_t bit = 1u << kAnchorOfButton[size_t(i)];
             const std::string text =
                 (m.anchorsEnabled & bit) ? loadText((m.anchorsColorB & bit) ? kStringB : kStringA) : std::string();
             SetWindowTextA(b, text.c_str());
@@ -186,20 +184,14 @@ void takePercent(HWND p) {
     settingsChanged(m);
 }
 
-void anchorClicked(HWND p, int index) {
+void anchorClicked(int index) {
     ModifierSettings m = settingsNow();
-    const uint32_t bit = 1u << kButtonAnchor[size_t(index)];
     const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    if (shift) {
-        m.anchorsEnabled ^= bit;
-    } else if (m.anchorsEnabled & bit) {
-        m.anchorsColorB ^= bit;
-    } else {
+    if (!clickAnchorButton(m, index, shift)) {
         if (showMessage(ui.dialog, kStringEnableAnchor, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-        m.anchorsEnabled |= bit;
+        enableAnchorButton(m, index);
     }
     settingsChanged(m);
-    (void)p;
 }
 
 void drawPreview(const DRAWITEMSTRUCT& item) {
@@ -285,7 +277,7 @@ INT_PTR CALLBACK pageProc(HWND p, UINT message, WPARAM wParam, LPARAM lParam) {
                 return TRUE;
             }
             if (id >= kAnchorFirst && id < kAnchorFirst + 9 && code == BN_CLICKED) {
-                anchorClicked(p, id - kAnchorFirst);
+                anchorClicked(id - kAnchorFirst);
                 return TRUE;
             }
             if (id == kAntiAlias && code == BN_CLICKED) {

@@ -211,6 +211,31 @@ TEST(ModifierSettings, StoreWritesEveryFieldAndTheEffectCode) {
     EXPECT_EQ(s.anchorsColorB, 12u);
 }
 
+// The anchor buttons: a click switches an enabled anchor between Color A
+// and Color B, Shift switches an anchor on or off, and a blank one asks
+// first (nothing changes until it is enabled). Buttons run in rows from the
+// top: anchors 0, 5, 1 / 4, 8, 6 / 3, 7, 2.
+TEST(ModifierSettings, AnchorButtonsSwitchColourAndEnablingAndABlankOneAsks) {
+    ModifierSettings m;  // the four corners, the lower two on Color B
+    ASSERT_EQ(m.anchorsEnabled, 15u);
+    ASSERT_EQ(m.anchorsColorB, 12u);
+    EXPECT_TRUE(clickAnchorButton(m, 2, false));  // top-right: A -> B
+    EXPECT_EQ(m.anchorsColorB, 12u | 2u);
+    EXPECT_TRUE(clickAnchorButton(m, 8, false));  // bottom-right (anchor 2): B -> A
+    EXPECT_EQ(m.anchorsColorB, 8u | 2u);
+    const ModifierSettings before = m;
+    EXPECT_FALSE(clickAnchorButton(m, 4, false)) << "the blank centre asks";
+    EXPECT_EQ(m, before);
+    enableAnchorButton(m, 4);
+    EXPECT_EQ(m.anchorsEnabled, 15u | 256u);
+    EXPECT_TRUE(clickAnchorButton(m, 1, true));  // Shift: top-middle (anchor 5) on
+    EXPECT_EQ(m.anchorsEnabled, 15u | 256u | 32u);
+    EXPECT_TRUE(clickAnchorButton(m, 1, true));  // and off again
+    EXPECT_EQ(m.anchorsEnabled, 15u | 256u);
+    EXPECT_TRUE(clickAnchorButton(m, 9, false)) << "no such button: nothing to ask";
+    EXPECT_EQ(m.anchorsEnabled, 15u | 256u);
+}
+
 TEST(ModifierSettings, ApplyPutsInForceWhatTheToolAndTheImageAllow) {
     struct Case {
         const char* name;
