@@ -114,6 +114,24 @@ inline bool buildWorkspace(const WorkspaceCase& c, Workspace& ws, PaletteState& 
     return true;
 }
 
+// Calls check(record, fileName) for every image format of every case, with
+// the case and the format's key in the trace; fileName is
+// "<case>_<index>.<extension>", a name for the file the check writes.
+template <class Check>
+void forEachCaseFormat(const char* extension, Check check) {
+    for (const WorkspaceCase& c : workspaceCases()) {
+        SCOPED_TRACE(c.name);
+        Workspace ws;
+        PaletteState palette = quietPalette();
+        ASSERT_TRUE(buildWorkspace(c, ws, palette));
+        for (size_t k = 0; k < ws.formats.size(); ++k) {
+            const ImageFormat& rec = ws.formats[k];
+            SCOPED_TRACE(::testing::Message() << rec.width << "x" << rec.height << "x" << rec.colorFormat);
+            check(rec, std::string(c.name) + "_" + std::to_string(k) + "." + extension);
+        }
+    }
+}
+
 // A pixel as 0xAARRGGBB.
 inline uint32_t argb(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b;

@@ -106,23 +106,14 @@ TEST_F(PngInterop, WrittenPngsPassPngcheckAndReadTheSameInPillowAndImageMagick) 
     }
 
     // Image formats of every colour format, with their Screen and Inverse pixels.
-    for (const WorkspaceCase& c : workspaceCases()) {
-        SCOPED_TRACE(c.name);
-        Workspace ws;
-        PaletteState palette = quietPalette();
-        ASSERT_TRUE(buildWorkspace(c, ws, palette));
-        for (size_t k = 0; k < ws.formats.size(); ++k) {
-            const ImageFormat& rec = ws.formats[k];
-            SCOPED_TRACE(::testing::Message() << rec.width << "x" << rec.height << "x" << rec.colorFormat);
-            Bytes png;
-            ASSERT_TRUE(pngFromFormat(rec, png));
-            const std::string name = std::string(c.name) + "_" + std::to_string(k) + ".png";
-            ASSERT_TRUE(writeFile(name, png));
-            EXPECT_TRUE(pngcheckPasses(path(name)));
-            EXPECT_EQ(comparePixels(expectedRgba(rec), pillowPixels(path(name)), rec.width), "");
-            EXPECT_EQ(comparePixels(expectedRgba(rec), magickPixels(path(name)), rec.width), "");
-        }
-    }
+    forEachCaseFormat("png", [&](const ImageFormat& rec, const std::string& name) {
+        Bytes png;
+        ASSERT_TRUE(pngFromFormat(rec, png));
+        ASSERT_TRUE(writeFile(name, png));
+        EXPECT_TRUE(pngcheckPasses(path(name)));
+        EXPECT_EQ(comparePixels(expectedRgba(rec), pillowPixels(path(name)), rec.width), "");
+        EXPECT_EQ(comparePixels(expectedRgba(rec), magickPixels(path(name)), rec.width), "");
+    });
 }
 
 // ---------------------------------------------------------------------------

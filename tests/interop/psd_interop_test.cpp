@@ -112,37 +112,28 @@ std::vector<uint32_t> opaque(std::vector<uint32_t> pixels) {
 // ---------------------------------------------------------------------------
 
 TEST_F(PsdInterop, WrittenDocumentsReadAsTheirFormatInPillowAndImageMagick) {
-    for (const WorkspaceCase& c : workspaceCases()) {
-        SCOPED_TRACE(c.name);
-        Workspace ws;
-        PaletteState palette = quietPalette();
-        ASSERT_TRUE(buildWorkspace(c, ws, palette));
-        for (size_t k = 0; k < ws.formats.size(); ++k) {
-            const ImageFormat& rec = ws.formats[k];
-            SCOPED_TRACE(::testing::Message() << rec.width << "x" << rec.height << "x" << rec.colorFormat);
-            Bytes psd;
-            ASSERT_TRUE(writePsd(rec, psd));
-            const std::string file = std::string(c.name) + "_" + std::to_string(k) + ".psd";
-            ASSERT_TRUE(writeFile(file, psd));
-            const std::string name = path(file);
-            const std::vector<uint32_t> want = expectedRgba(rec);
+    forEachCaseFormat("psd", [&](const ImageFormat& rec, const std::string& file) {
+        Bytes psd;
+        ASSERT_TRUE(writePsd(rec, psd));
+        ASSERT_TRUE(writeFile(file, psd));
+        const std::string name = path(file);
+        const std::vector<uint32_t> want = expectedRgba(rec);
 
-            EXPECT_EQ(magickImages(name), 2) << "the merged image and one layer";
-            // The layer holds the format as it is; the merged image holds it
-            // over white, which Pillow shows as it is and ImageMagick takes
-            // the white out of again.
-            EXPECT_EQ(comparePixels(want, magickPixels(name, 1), rec.width), "") << "ImageMagick, the layer";
-            EXPECT_EQ(comparePixels(overWhite(want), pillowPixels(name), rec.width, true), "") << "Pillow";
-            EXPECT_EQ(compareUncomposited(want, magickPixels(name, 0), rec.width), "") << "ImageMagick, merged";
+        EXPECT_EQ(magickImages(name), 2) << "the merged image and one layer";
+        // The layer holds the format as it is; the merged image holds it
+        // over white, which Pillow shows as it is and ImageMagick takes
+        // the white out of again.
+        EXPECT_EQ(comparePixels(want, magickPixels(name, 1), rec.width), "") << "ImageMagick, the layer";
+        EXPECT_EQ(comparePixels(overWhite(want), pillowPixels(name), rec.width, true), "") << "Pillow";
+        EXPECT_EQ(compareUncomposited(want, magickPixels(name, 0), rec.width), "") << "ImageMagick, merged";
 
-            // And the program reads the merged image back the same way.
-            Picture back;
-            PsdInfo info;
-            ASSERT_EQ(readPsd(psd, back, kPsdImportMaxSide, PsdAlpha::Transparency, &info), PsdStatus::Ok);
-            EXPECT_FALSE(info.alphaUnknown());
-            EXPECT_EQ(compareUncomposited(want, pixelsOfPicture(back), rec.width), "") << "the program";
-        }
-    }
+        // And the program reads the merged image back the same way.
+        Picture back;
+        PsdInfo info;
+        ASSERT_EQ(readPsd(psd, back, kPsdImportMaxSide, PsdAlpha::Transparency, &info), PsdStatus::Ok);
+        EXPECT_FALSE(info.alphaUnknown());
+        EXPECT_EQ(compareUncomposited(want, pixelsOfPicture(back), rec.width), "") << "the program";
+    });
 }
 
 // ---------------------------------------------------------------------------
