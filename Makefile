@@ -8,7 +8,7 @@ WIN64  := build/win64
 FUZZ   := build/fuzz
 CMAKE_GEN := -G Ninja
 
-.PHONY: run test setup native asan win64 test-native test-asan test-win64 fuzz fuzz-ci bench clean
+.PHONY: run test setup native asan win64 test-native test-asan test-win64 fuzz fuzz-ci bench bench-win64 clean
 
 setup:
 	@scripts/setup.sh
@@ -62,6 +62,9 @@ fuzz-ci: setup native $(FUZZ)/build.ninja
 
 bench: native
 	@if [ -x $(NATIVE)/easelry_bench ]; then $(NATIVE)/easelry_bench; else echo "no benchmarks yet"; fi
+
+bench-win64: win64
+	@for b in $(WIN64)/bin/*_bench.exe; do scripts/with-display.sh scripts/wine-run.sh $$b; done
 
 clean:
 	rm -rf build
