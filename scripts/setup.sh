@@ -15,8 +15,8 @@ packages=(
   mingw-w64-x86-64-dev libz-mingw-w64-dev
   # running it: Wine on a virtual X display
   wine wine64 fonts-wine xvfb xauth xdotool x11-utils
-  # independent readers used by the tests
-  imagemagick python3 python3-pil icoutils pngcheck gifsicle optipng libjpeg-turbo-progs
+  # independent readers used by the tests, and an X drag source (python3-xlib) for dropped files
+  imagemagick python3 python3-pil python3-xlib icoutils pngcheck gifsicle optipng libjpeg-turbo-progs
 )
 
 missing=()

@@ -180,6 +180,9 @@ bool postClick(HWND window, int x, int y, bool right = false);
 // `chord` is pressed in order and released in reverse.
 bool bringToFront(HWND window);
 bool sendKeyChord(const std::vector<UINT>& chord);
+// Moves the real pointer to the middle of `window` and clicks the left
+// button there, as a person would.
+bool clickWithPointer(HWND window);
 
 // ---------------------------------------------------------------------------
 // Registry (HKEY_CURRENT_USER)

@@ -257,4 +257,24 @@ bool sendKeyChord(const std::vector<UINT>& chord) {
     return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
 }
 
+bool clickWithPointer(HWND window) {
+    const RECT r = windowRect(window);
+    if (r.right <= r.left || r.bottom <= r.top) return false;
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    // Wine now and then drops one synthetic move: move until the pointer is there.
+    if (!waitUntil(
+            [&] {
+                SetCursorPos(at.x, at.y);
+                POINT now{};
+                return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+            },
+            2000))
+        return false;
+    INPUT inputs[2]{};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, inputs, sizeof(INPUT)) == 2;
+}
+
 }  // namespace easelry::gui
