@@ -743,6 +743,7 @@ void destroyToolWindows() {
     destroyPaletteWindow();
     destroyPreviewWindow();
     destroyModifiersWindow();
+    if (shell().textWindow) DestroyWindow(shell().textWindow);
 }
 
 void measureInterfaceTexts() {

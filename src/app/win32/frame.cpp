@@ -19,6 +19,7 @@
 #include "app/win32/session.h"
 #include "shell/win32/shell.h"
 #include "app/win32/startup.h"
+#include "app/win32/text_window.h"
 #include "palette/win32/palette_window.h"
 
 namespace easelry {
@@ -93,8 +94,10 @@ void onBlinkTimer(HWND window, UINT_PTR timer) {
 }  // namespace
 
 void finishPendingEdits() {
-    // A floating selection is written into the image.
+    // A floating selection is written into the image; with the Text tool a
+    // new text begins.
     endSelection(true);
+    if (textEntryActive()) startTextEntry();
 }
 
 bool mayCloseFrame() {

@@ -21,6 +21,7 @@
 #include "editor/undo.h"
 #include "selection/clipboard_data.h"
 #include "selection/selection.h"
+#include "selection/text_compose.h"
 #include "selection/win32/clipboard.h"
 #include "selection/win32/selection_dialogs.h"
 #include "shell/win32/alerts.h"
@@ -533,6 +534,23 @@ void endSelection(bool commit) {
     run([commit](Selection& sel, SelectionEnv& env, ChangedCells& c) { removeSelection(sel, env, commit, c); },
         writes);
     selectionStateChanged();
+}
+
+void floatText(FloatingBlock block) {
+    const bool shows = !block.empty();
+    run([&block](Selection& sel, SelectionEnv& env, ChangedCells& c) {
+        placePasted(sel, env, std::move(block), kUndoCodeText, c);
+    }, false);
+    if (shows) setWorkspaceDirty(true);
+    updateViews(0);
+    redrawPreview();
+}
+
+bool floatingTextOrigin(CellPos& at) {
+    const Selection& sel = live();
+    if (!sel.exists() || !sel.pasted || sel.pasteUndoCode != kUndoCodeText || sel.floating.empty()) return false;
+    at = {sel.floating.pixels.front().x, sel.floating.pixels.front().y};
+    return true;
 }
 
 void selectionColorBChanged() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "editor/pixel_access.h"
+#include "selection/floating.h"
 
 namespace easelry {
 
@@ -45,6 +46,12 @@ void endSelection(bool commit);
 
 // Color B or its transparency changed: floating pixels are shown again.
 void selectionColorBChanged();
+
+// The Text tool's block floats in place of the previous one (an empty block
+// leaves no selection); it commits as one "Text" unit.
+void floatText(FloatingBlock block);
+// The top-left pixel of the floating text; false when no text floats.
+bool floatingTextOrigin(CellPos& at);
 
 // Commands 1043-1048, 1054, 1091-1097. False when not one of them.
 bool selectionCommand(int command);
