@@ -24,6 +24,7 @@
 #include "app/win32/session.h"
 #include "shell/win32/shell.h"
 #include "app/win32/thumbnails.h"
+#include "app/win32/text_window.h"
 #include "palette/win32/palette_window.h"
 #include "resources/resource.h"
 
@@ -562,6 +563,7 @@ void invalidateWells() {
         RECT r = wellRect(i);
         InvalidateRect(s.frame, &r, FALSE);
     }
+    textColorsChanged();
 }
 
 int formatListSelection() {

@@ -9,7 +9,6 @@
 #include "app/win32/selection_view.h"
 #include "editor/win32/modifiers_window.h"
 #include "app/win32/session.h"
-#include "app/win32/text_window.h"
 #include "shell/win32/shell.h"
 #include "palette/win32/palette_window.h"
 
@@ -48,7 +47,6 @@ void apply(const ViewUpdate& u, const ViewState& now) {
     if (u.wells) {
         invalidateWells();
         redrawModifiersPreview();
-        textColorsChanged();
     }
 }
 

@@ -13,7 +13,8 @@ namespace easelry {
 
 // Status bar part 0 to 2.
 void setStatusText(int part, const std::string& text);
-// The Color A and Color B wells are painted again at the next paint.
+// The inks changed: the Color A and Color B wells are painted again at the
+// next paint, and text being typed is drawn again in the new colours.
 void invalidateWells();
 // Canvas cells of image pixels painted again with their true colours.
 void repaintCanvasCells(const std::vector<BlinkCell>& cells);

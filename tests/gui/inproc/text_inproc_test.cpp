@@ -154,9 +154,10 @@ TEST_F(TextInproc, TypedTextFloatsInColorAAndCommitsAsOneUnit) {
     EXPECT_EQ(saved, written);
 }
 
-// "Font..." opens the font dialog without its colour and script boxes; a
-// larger size chosen there draws the text again, larger. With the
-// Anti-Alias modifier the glyph edges blend.
+// A colour picked in the palette draws the text again in it; "Font..."
+// opens the font dialog without its colour and script boxes, and a larger
+// size chosen there draws the text again, larger. With the Anti-Alias
+// modifier the glyph edges blend.
 TEST_F(TextInproc, TheFontDialogAndAntiAliasedEdges) {
     storeFirstFormat(48, 48, TrueColor);
     ASSERT_TRUE(start());
@@ -165,6 +166,23 @@ TEST_F(TextInproc, TheFontDialogAndAntiAliasedEdges) {
     type("W");
     int32_t l = 0, t = 0, r0 = 0, b0 = 0;
     ASSERT_TRUE(floatingArea(l, t, r0, b0));
+
+    // A new Color A picked in the palette draws the text again in it.
+    const uint32_t before = s.inks.colorA.pixelValue;
+    SendMessageA(s.paletteWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(14 * 6 + 7, 14 * 4 + 7));
+    SendMessageA(s.paletteWindow, WM_LBUTTONUP, 0, MAKELPARAM(14 * 6 + 7, 14 * 4 + 7));
+    pumpPending();
+    ASSERT_NE(s.inks.colorA.pixelValue, before);
+    int inNew = 0, inOld = 0;
+    for (int32_t y = t; y < b0; ++y)
+        for (int32_t x = l; x < r0; ++x) {
+            PixelState p;
+            if (!floatingShownAt(x, y, p) || p.mask) continue;
+            inNew += p.value == s.inks.colorA.pixelValue;
+            inOld += p.value == before;
+        }
+    EXPECT_GT(inNew, 0);
+    EXPECT_EQ(inOld, 0);
 
     bool asked = false;
     {
