@@ -255,5 +255,21 @@ TEST_F(TextInproc, DodgeBurnRefusesTypingInViewBlendedEditAll) {
     EXPECT_FALSE(floatingArea(l, t, r, b));
 }
 
+// Closing the text window closes the program through its own close, with
+// the save question: "Cancel" keeps both.
+TEST_F(TextInproc, ClosingTheTextWindowAsksTheFrameToClose) {
+    storeFirstFormat(32, 32, TrueColor);
+    ASSERT_TRUE(start());
+    ASSERT_NO_FATAL_FAILURE(chooseText());
+    type("A");
+    ModalAnswerer cancel(IDCANCEL);
+    PostMessageA(textWindow(), WM_CLOSE, 0, 0);
+    pumpUntil([&] { return !cancel.texts.empty(); }, 3000);
+    pumpPending();
+    ASSERT_EQ(cancel.texts.size(), 1u) << "the save question";
+    EXPECT_TRUE(IsWindow(shell().frame));
+    EXPECT_TRUE(IsWindowVisible(textWindow()));
+}
+
 }  // namespace
 }  // namespace easelry::inproc
