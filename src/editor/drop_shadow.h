@@ -18,7 +18,8 @@
 // follows the alpha. The writes are whole values (edit mode 0 whatever the
 // image's mode) and form one undo unit, "Drop Shadow" (kUndoDropShadow).
 //
-// The shell: a plain beep (no message) when `beep` is set; when shadowed(),
+// The shell: a plain beep (no message) when `beep` is set, message 30 when
+// memory ran out; when shadowed(),
 // refresh the image, which repaints the canvas and the preview (`changed`
 // names the written cells for a view that repaints cell by cell).
 #include <cstdint>
@@ -32,7 +33,7 @@ enum class DropShadowOutcome : uint8_t {
     Shadowed,         // the unit was recorded
     NothingToShadow,  // no pixel would change (all opaque, all clear, ...): beep
     NotWindowsXP,     // not a 32-bit image, or no usable pixels: refused with a beep
-    OutOfMemory,      // the shadow buffer could not be had: ends silently
+    OutOfMemory,      // the shadow buffer could not be had: message 30
 };
 
 struct DropShadowResult {
