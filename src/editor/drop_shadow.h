@@ -19,9 +19,9 @@
 // image's mode) and form one undo unit, "Drop Shadow" (kUndoDropShadow).
 //
 // The shell: a plain beep (no message) when `beep` is set, message 30 when
-// memory ran out; when shadowed(),
-// refresh the image, which repaints the canvas and the preview (`changed`
-// names the written cells for a view that repaints cell by cell).
+// memory ran out; when shadowed(), refresh the image, which repaints the
+// canvas and the preview (`changed` names the written cells for a view
+// that repaints cell by cell).
 #include <cstdint>
 
 #include "editor/pixel_access.h"
