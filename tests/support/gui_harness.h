@@ -44,6 +44,8 @@ bool makeFolders(const std::string& path);
 bool removeFolderTree(const std::string& path);
 bool fileExists(const std::string& path);
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// A bitmap file of width x height, 24 bits, every pixel `rgb` (0xRRGGBB).
+std::vector<uint8_t> solidBitmapFile(int32_t width, int32_t height, uint32_t rgb);
 std::optional<std::vector<uint8_t>> readFile(const std::string& path);
 
 // ---------------------------------------------------------------------------
@@ -159,6 +161,9 @@ bool postClose(HWND window);
 bool postCommand(HWND window, int commandId, int notifyCode = 0, HWND control = nullptr);
 // A dialog button: WM_COMMAND (id, BN_CLICKED, button) to the dialog.
 bool pressButton(HWND dialog, int controlId);
+// Types `path` into an open or save dialog's file-name box and presses OK;
+// false when the dialog has no such box.
+bool enterFileName(HWND dialog, const std::string& path);
 // BM_CLICK to the button itself, as a mouse click on it would.
 bool clickButton(HWND button);
 

@@ -74,32 +74,6 @@ send('XdndDrop', [source.id, 0, X.CurrentTime, 0, 0])
 sys.exit(0 if serve('XdndFinished', 10) else 'the target did not finish the drop')
 )PY";
 
-// A bitmap file of width x height, 24 bits, every pixel `rgb` (0xRRGGBB).
-std::vector<uint8_t> solidBitmap(int32_t width, int32_t height, uint32_t rgb) {
-    const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u;
-    std::vector<uint8_t> b(54 + size_t(stride) * size_t(height), 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(v >> (8 * k));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, uint32_t(b.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    b[26] = 1;
-    b[28] = 24;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            uint8_t* p = b.data() + 54 + size_t(y) * stride + size_t(x) * 3;
-            p[0] = uint8_t(rgb);
-            p[1] = uint8_t(rgb >> 8);
-            p[2] = uint8_t(rgb >> 16);
-        }
-    return b;
-}
-
 using DroppedFiles = BlackBoxTest;
 
 // Three files dropped at once: a 32 x 32 bitmap fills the blank format of
@@ -112,8 +86,8 @@ TEST_F(DroppedFiles, DraggedFromTheDesktopEachBecomesItsFormat) {
     const std::string dir = workFolder();
     const std::string blue = dir + "\\blue32.bmp", tiny = dir + "\\tiny7.bmp", red = dir + "\\red64.png";
     const std::string script = dir + "\\xdnd_drop.py", log = dir + "\\xdnd.log";
-    ASSERT_TRUE(writeFile(blue, solidBitmap(32, 32, 0x2040C0)));
-    ASSERT_TRUE(writeFile(tiny, solidBitmap(7, 7, 0xFF0000)));
+    ASSERT_TRUE(writeFile(blue, solidBitmapFile(32, 32, 0x2040C0)));
+    ASSERT_TRUE(writeFile(tiny, solidBitmapFile(7, 7, 0xFF0000)));
     ASSERT_TRUE(writeFile(script, std::vector<uint8_t>(kXdndSource, kXdndSource + sizeof kXdndSource - 1)));
     ASSERT_TRUE(runUnixShell("/usr/bin/convert -size 64x64 xc:'#C00000' PNG24:'" + unixPathOf(red) + "'"));
     ASSERT_TRUE(fileExists(red)) << "ImageMagick made no PNG";
@@ -178,11 +152,7 @@ TEST_F(DroppedFiles, DraggedFromTheDesktopEachBecomesItsFormat) {
     ASSERT_TRUE(postCommand(frame, 1023, 1));
     HWND dialog = waitForDialog(*p, kTimeoutMs);
     ASSERT_NE(dialog, nullptr) << describeDialogs(p->id());
-    HWND name = GetDlgItem(dialog, 0x47C);
-    if (!name) name = GetDlgItem(dialog, 0x480);
-    ASSERT_NE(name, nullptr);
-    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(path).c_str()));
-    ASSERT_TRUE(pressButton(dialog, IDOK));
+    ASSERT_TRUE(enterFileName(dialog, path));
     ASSERT_TRUE(waitForWindowGone(dialog, kTimeoutMs));
     ASSERT_TRUE(waitUntil([&] { return fileExists(path) && windowText(frame) != title; }, kTimeoutMs));
     auto bytes = readFile(path);

@@ -39,11 +39,7 @@ TEST_F(Walkthrough, PaintUndoSaveAndReopen) {
     ASSERT_TRUE(postCommand(frame, 1023, 1));
     HWND dialog = waitForDialog(*p, kTimeoutMs);
     ASSERT_NE(dialog, nullptr) << describeDialogs(p->id());
-    HWND name = GetDlgItem(dialog, 0x47C);
-    if (!name) name = GetDlgItem(dialog, 0x480);
-    ASSERT_NE(name, nullptr);
-    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(path).c_str()));
-    ASSERT_TRUE(pressButton(dialog, IDOK));
+    ASSERT_TRUE(enterFileName(dialog, path));
     ASSERT_TRUE(waitForWindowGone(dialog, kTimeoutMs));
     ASSERT_TRUE(waitUntil([&] { return windowText(frame) == "Ikonel Easelry- " + path.substr(0, path.size() - 4); },
                           kTimeoutMs))

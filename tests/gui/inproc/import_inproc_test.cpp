@@ -23,32 +23,6 @@
 namespace easelry::inproc {
 namespace {
 
-// A bitmap file of width x height, 24 bits, every pixel `rgb` (0xRRGGBB).
-std::vector<uint8_t> solidBitmap(int32_t width, int32_t height, uint32_t rgb) {
-    const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u;
-    std::vector<uint8_t> b(54 + size_t(stride) * size_t(height), 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(v >> (8 * k));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, uint32_t(b.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    b[26] = 1;
-    b[28] = 24;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            uint8_t* p = b.data() + 54 + size_t(y) * stride + size_t(x) * 3;
-            p[0] = uint8_t(rgb);
-            p[1] = uint8_t(rgb >> 8);
-            p[2] = uint8_t(rgb >> 16);
-        }
-    return b;
-}
-
 class ImportInproc : public InProcessTest {
 protected:
     void TearDown() override {
@@ -116,7 +90,7 @@ TEST_F(ImportInproc, ImportTakesAJpegAndABitmapThroughTheDialog) {
 
     // A bitmap next, through the same dialog: it fills the image at its size.
     const std::string bmp = dir + "\\blue.bmp";
-    ASSERT_TRUE(gui::writeFile(bmp, solidBitmap(32, 32, 0x2040C0)));
+    ASSERT_TRUE(gui::writeFile(bmp, gui::solidBitmapFile(32, 32, 0x2040C0)));
     {
         DialogDriver driver([&](HWND d) { return isFileDialog(d) && answerFileDialog(d, bmp); });
         command(1049);
@@ -133,8 +107,8 @@ TEST_F(ImportInproc, DroppedFilesAskAndBecomeFormatsOfTheirOwn) {
     ASSERT_TRUE(start());
     const std::string dir = folder();
     const std::string big = dir + "\\green48.bmp", tiny = dir + "\\tiny.bmp";
-    ASSERT_TRUE(gui::writeFile(big, solidBitmap(48, 48, 0x00C000)));
-    ASSERT_TRUE(gui::writeFile(tiny, solidBitmap(7, 7, 0xFF0000)));
+    ASSERT_TRUE(gui::writeFile(big, gui::solidBitmapFile(48, 48, 0x00C000)));
+    ASSERT_TRUE(gui::writeFile(tiny, gui::solidBitmapFile(7, 7, 0xFF0000)));
     const size_t before = formatListItems().size();
     std::vector<std::string> seen;
     {
@@ -175,7 +149,7 @@ TEST_F(ImportInproc, ADroppedFileOfAnExistingFormatAsksBeforeReplacingIt) {
     writePixel(*shell().workspace.current(), 5, 5, 0x0000FF, false);
     refreshImage();
     const std::string bmp = folder() + "\\same.bmp";
-    ASSERT_TRUE(gui::writeFile(bmp, solidBitmap(32, 32, 0x804020)));
+    ASSERT_TRUE(gui::writeFile(bmp, gui::solidBitmapFile(32, 32, 0x804020)));
     std::vector<std::string> firstLines;
     {
         DialogDriver driver([&](HWND d) {

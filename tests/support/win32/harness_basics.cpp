@@ -141,6 +141,31 @@ std::string unixPathOf(const std::string& windowsPath) {
     return out;
 }
 
+std::vector<uint8_t> solidBitmapFile(int32_t width, int32_t height, uint32_t rgb) {
+    const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u;
+    std::vector<uint8_t> b(54 + size_t(stride) * size_t(height), 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, uint32_t(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    b[26] = 1;
+    b[28] = 24;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = b.data() + 54 + size_t(y) * stride + size_t(x) * 3;
+            p[0] = uint8_t(rgb);
+            p[1] = uint8_t(rgb >> 8);
+            p[2] = uint8_t(rgb >> 16);
+        }
+    return b;
+}
+
 bool runUnixShell(const std::string& command) {
     if (!underWine()) return false;
     // Wine does not wait for a Unix process's end: the command leaves a mark

@@ -203,6 +203,14 @@ bool pressButton(HWND dialog, int controlId) {
     return postCommand(dialog, controlId, BN_CLICKED, button);
 }
 
+bool enterFileName(HWND dialog, const std::string& path) {
+    HWND name = GetDlgItem(dialog, 0x47C);  // the combo box of the Explorer-style dialog
+    if (!name) name = GetDlgItem(dialog, 0x480);
+    if (!name) return false;
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(path).c_str()));
+    return pressButton(dialog, IDOK);
+}
+
 bool clickButton(HWND button) { return postMessage(button, BM_CLICK); }
 
 bool postKeyDown(HWND window, UINT virtualKey, bool system) {
