@@ -20,6 +20,12 @@ for t in "$tree"/fuzz_*; do
     generated="$tree/seeds-$name"; mkdir -p "$generated"
     [ -x "$tree/seedgen" ] && "$tree/seedgen" "$generated" && seeds+=("$generated")
   fi
+  if [ "$name" = fuzz_link_block ]; then
+    # Icon blocks of every depth, made by the editor's own block builder.
+    limits+=(-max_len=70000)
+    generated="$tree/seeds-$name"; mkdir -p "$generated"
+    [ -x "$tree/seedgen" ] && "$tree/seedgen" --link "$generated" && seeds+=("$generated")
+  fi
   echo "fuzz: $name for ${seconds}s"
   "$t" -max_total_time="$seconds" -print_final_stats=1 "${limits[@]}" "$work" "${seeds[@]}"
 done

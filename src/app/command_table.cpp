@@ -16,7 +16,11 @@ struct Row {
 
 // Sorted by number; ranges are inclusive.
 constexpr Row kRows[] = {
-    {1021, 1028, G::File, false, false, false},
+    // New, Open and Save, and the commands of the standalone File menu,
+    // never run in linked mode: the icon is the library program's.
+    {1021, 1023, G::File, true, false, false},
+    {1024, 1026, G::File, false, false, false},
+    {1027, 1028, G::File, true, false, false},
     {1029, 1030, G::File, false, true, false},
     {1031, 1031, G::File, false, false, false},
     {1035, 1038, G::RecentFile, true, false, false},

@@ -31,7 +31,7 @@ CommandSource commandSourceOf(uint16_t notificationCode, bool hasControl);
 struct CommandInfo {
     uint16_t number = 0;
     CommandGroup group = CommandGroup::Control;
-    bool standaloneOnly = false;  // exists in standalone mode only (the recent files)
+    bool standaloneOnly = false;  // standalone mode only (New, Open, Save, the recent files)
     bool linkedOnly = false;      // needs the library program (Update Shelfkeeper)
     bool changesFormats = false;  // New/Remove Image Format: locked in mode "P"
 };
@@ -50,7 +50,7 @@ struct CommandContext {
 };
 
 // False for commands that are to be ignored: a linked-mode command without
-// a partner, a recent file in linked mode, New/Remove Image Format
+// a partner, New, Open, Save and the recent files in linked mode, New/Remove Image Format
 // while the formats are locked, New Image Format on a cursor or GIF image,
 // a recent file beyond the list, the format
 // list's notification with no item selected, and unknown numbers.

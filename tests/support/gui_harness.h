@@ -179,6 +179,8 @@ bool postChar(HWND window, wchar_t ch);
 bool postMouse(HWND window, UINT message, int x, int y, WPARAM keys = 0);
 // Move, button down and up at one point.
 bool postClick(HWND window, int x, int y, bool right = false);
+// A left-button drag from (x0, y0) to (x1, y1) in eight moves.
+void postDrag(HWND window, int x0, int y0, int x1, int y1);
 
 // Real input through the system's input queue, to the foreground window; the
 // target sees key state as with a keyboard (accelerators with Ctrl or Alt).

@@ -27,11 +27,14 @@
 #include "palette/win32/palette_window.h"
 #include "app/win32/preview_window.h"
 #include "app/win32/selection_view.h"
+#include "selection/win32/capture_window.h"
+#include "editor/win32/drop_shadow_command.h"
 #include "editor/win32/modifiers_window.h"
 #include "app/win32/session.h"
 #include "editor/pixel_access.h"
 #include "editor/undo.h"
 #include "app/win32/language.h"
+#include "app/win32/text_window.h"
 #include "app/win32/views.h"
 #include "shell/win32/shell.h"
 
@@ -76,8 +79,10 @@ bool isCommandAvailable(int command) {
         case 1062: case 1065: case 1066: case 1067: case 1071: case 1072: case 1075: case 1068: case 1074: case 1099:
         case 1101: case 1102: case 1103: case 1104: case 1105: case 1106:
         case 1121:
+        case 1122:
         case 1043: case 1044: case 1045: case 1046: case 1047: case 1048: case 1054:
         case 1091: case 1092: case 1093: case 1094: case 1095: case 1096: case 1097:
+        case 1098:
             return true;
         case 1123: return true;
         case 1025: case 1026: case 1060: case 1064: case 1073: return true;
@@ -92,7 +97,7 @@ CommandContext dispatchContext() {
     Shell& s = shell();
     CommandContext c;
     c.standalone = s.standaloneMode;
-    c.hasPartner = s.ddePartner != nullptr;
+    c.hasPartner = s.link.hasPartner();
     c.formatsLocked = s.formatsLocked;
     c.iconWorkspace = s.workspace.resourceType == ResourceType::Icon;
     c.recentFileCount = s.recentFiles.count;
@@ -119,6 +124,8 @@ void chooseToolCommand(int command, CommandSource source) {
                        : s.cursors.arrow;
     applyModifierSettingsNow();
     refreshToolStatus();
+    if (change.opensTextWindow) startTextEntry();
+    else if (change.toolChanged) endTextEntry();
 }
 
 void setColorBMode(bool transparent) {
@@ -249,6 +256,7 @@ void openRecentFile(int position) {
 LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     int command = LOWORD(wParam);
     CommandSource source = commandSourceOf(HIWORD(wParam), lParam != 0);
+    if (textEditCommand(command)) return 1;  // the edit commands act on the text being typed
     if (!commandApplies(static_cast<uint16_t>(command), dispatchContext())) {
         if (!findCommand(static_cast<uint16_t>(command))) DefWindowProcA(window, WM_COMMAND, wParam, lParam);
         return 1;
@@ -275,6 +283,8 @@ LRESULT dispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         case 1041: undoCommand(false); break;
         case 1042: undoCommand(true); break;
         case 1049: importFromMenu(); break;
+        case 1122: screenCaptureCommand(refreshPasteButton); break;
+        case 1098: finishPendingEdits(); dropShadowCommand(); break;
         case 1050: openPaletteCommand(); break;
         case 1051: savePaletteCommand(); break;
         case 1062: togglePixelGrid(); break;

@@ -257,10 +257,11 @@ bool newWorkspaceCommand() {
 }
 
 void updateLinkCommand(bool thenClose) {
-    Shell& s = shell();
-    if (!sendLinkUpdate()) return;
-    setWorkspaceDirty(false);
-    if (thenClose) PostMessageA(s.frame, WM_CLOSE, 0, 0);
+    // Only a changed icon is sent (the menu items are greyed otherwise). The
+    // workspace counts as unchanged, and Update and Exit closes, once the
+    // partner has taken the images.
+    if (!workspaceDirty()) return;
+    sendLinkUpdate(thenClose ? UpdateReason::UpdateAndExit : UpdateReason::Update);
 }
 
 bool readWorkspaceFile(const std::string& path, FileType type, bool chosenInDialog) {

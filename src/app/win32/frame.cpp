@@ -45,20 +45,25 @@ bool askToSaveBeforeClosing() { return promptSaveChanges(); }
 void onClose() {
     Shell& s = shell();
     finishPendingEdits();
-    if (!s.standaloneMode && s.ddePartner) {
+    if (!s.standaloneMode && linkHasPartner()) {
         bool update = false;
-        if (workspaceDirty()) {
+        if (workspaceDirty() && !s.link.terminatePosted) {
+            MessageBeep(MB_ICONQUESTION);
             int answer = showMessage(s.frame, kMsgUpdateShelfkeeper, MB_YESNOCANCEL | MB_ICONQUESTION);
             if (answer == IDCANCEL) return;
             update = answer == IDYES;
         }
         s.closeConfirmed = true;
         if (update) {
-            sendLinkUpdate();
-            return;  // the frame closes once the library program has taken the update
+            // The frame closes once the library program has taken the update
+            // and the conversation has ended.
+            sendLinkUpdate(UpdateReason::Closing);
+            return;
         }
-        endLinkConversation();
-        return;  // the partner's terminate posts the close request again
+        if (endLinkConversation()) return;  // the partner's terminate posts the close request again
+        setWorkspaceDirty(false);
+        DestroyWindow(s.frame);
+        return;
     }
     if (askToSaveBeforeClosing()) DestroyWindow(s.frame);
 }
@@ -103,10 +108,10 @@ void finishPendingEdits() {
 bool mayCloseFrame() {
     Shell& s = shell();
     finishPendingEdits();
-    if (!s.standaloneMode && s.ddePartner && workspaceDirty()) {
+    if (!s.standaloneMode && linkHasPartner() && workspaceDirty()) {
         int answer = showMessage(s.frame, kMsgUpdateShelfkeeper, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return false;
-        if (answer == IDYES) return sendLinkUpdate();
+        if (answer == IDYES) return sendLinkUpdate(UpdateReason::Closing);
         return true;
     }
     return askToSaveBeforeClosing();

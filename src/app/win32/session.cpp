@@ -231,8 +231,10 @@ void labelRecentFileItems(HMENU fileMenu) {
 
 std::string currentTitle() {
     Shell& s = shell();
-    TitleText t = titleText(s.standaloneMode, s.workspace.isUntitled, s.workspace.filePath, kProductName,
-                            s.strings.untitled, textWalkRule());
+    // In linked mode an icon not saved anywhere shows the name its partner gave it.
+    const bool linkedName = !s.standaloneMode && s.workspace.isUntitled && !s.linkName.empty();
+    TitleText t = titleText(s.standaloneMode, s.workspace.isUntitled, linkedName ? s.linkName : s.workspace.filePath,
+                            kProductName, s.strings.untitled, textWalkRule());
     s.displayName = t.displayName;
     return t.title;
 }

@@ -23,8 +23,10 @@
 #include "app/win32/session.h"
 #include "shell/win32/shell.h"
 #include "shell/win32/system_library.h"
+#include "app/win32/text_window.h"
 #include "app/win32/views.h"
 #include "palette/win32/palette_window.h"
+#include "selection/win32/capture_window.h"
 
 namespace easelry {
 
@@ -33,11 +35,6 @@ namespace {
 constexpr UINT kMsgTooOldPlatform = 1320;
 constexpr int kWorkBufferBytes = 128 * 1024;
 
-
-// Windows whose Parts come later keep the default behaviour for now.
-LRESULT CALLBACK placeholderWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcA(w, m, wp, lp);
-}
 
 void readPlatformVersion(OSVERSIONINFOA& v) {
     ZeroMemory(&v, sizeof v);
@@ -234,7 +231,7 @@ bool registerWindowClasses() {
     WNDCLASSEXA capture{};
     capture.cbSize = sizeof capture;
     capture.hInstance = s.instance;
-    capture.lpfnWndProc = placeholderWindowProc;
+    capture.lpfnWndProc = captureWindowProc;
     capture.hCursor = s.cursors.capture;
     capture.hbrBackground = static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH));
     capture.lpszClassName = "PXWCapture";
@@ -243,7 +240,7 @@ bool registerWindowClasses() {
     struct ToolClass { const char* name; UINT style; WNDPROC proc; };
     const ToolClass tools[] = {{"PXWPAlette", CS_DBLCLKS, PXWPaletteWndProc},
                                {"PXWPreview", 0, previewWindowProc},
-                               {"PXWText", 0, placeholderWindowProc}};
+                               {"PXWText", 0, textWindowProc}};
     for (const ToolClass& t : tools) {
         WNDCLASSEXA c{};
         c.cbSize = sizeof c;
@@ -335,8 +332,7 @@ bool initApplication(const char* commandLine, int showState) {
 
     // 19: show the editor, or close when there is nothing to edit.
     if (s.workspaceReady) {
-        s.workBuffer1.assign(kWorkBufferBytes, 0);
-        s.workBuffer2.assign(kWorkBufferBytes, 0);
+        resetWorkBuffers();
         if (fileOpenedAtStart) {
             applyOpenedWorkspace();
             updateTitle();
@@ -408,9 +404,17 @@ bool beginProgram(HINSTANCE instance, const char* commandLine, int showState) {
     return true;
 }
 
+void resetWorkBuffers() {
+    // assign() gives up the old pair's memory.
+    Shell& s = shell();
+    s.workBuffer1.assign(kWorkBufferBytes, 0);
+    s.workBuffer2.assign(kWorkBufferBytes, 0);
+}
+
 bool preTranslate(MSG& msg) {
     Shell& s = shell();
-    if (s.frame && s.accelerators && TranslateAcceleratorA(s.frame, s.accelerators, &msg)) return true;
+    if (s.frame && s.accelerators && !textEditKeepsKey(msg) && TranslateAcceleratorA(s.frame, s.accelerators, &msg))
+        return true;
     if (s.paintModifiers && IsDialogMessageA(s.paintModifiers, &msg)) return true;
     return false;
 }

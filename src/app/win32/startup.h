@@ -21,6 +21,8 @@ void shutdownApplication();
 
 // Offered every message of the main and nested loops.
 bool preTranslate(MSG& msg);
+// The two working buffers of the editing code, made anew (the old pair freed).
+void resetWorkBuffers();
 
 // Clears every piece of process-wide state (in-process tests start the
 // program several times in one process).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/blink.h"
+#include "app/link_conversation.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "app/settings_store.h"
@@ -18,6 +19,7 @@
 #include "base/palette.h"
 #include "palette/palette_window_model.h"
 #include "editor/modifiers.h"
+#include "selection/capture.h"
 #include "selection/selection.h"
 #include "workspace/workspace.h"
 
@@ -70,7 +72,6 @@ struct ShellCursors {
     HCURSOR capture = nullptr;        // 69
 };
 
-enum class DdeState { Idle, Initiating, Requesting, Connected };
 
 // Texts held in buffers for the life of the program (reloaded on a language change).
 struct UiStrings {
@@ -127,10 +128,8 @@ struct Shell {
     // Linked mode.
     char linkMode = 0;
     std::string linkTopic;
-    DdeState ddeState = DdeState::Idle;
-    HWND ddePartner = nullptr;
-    bool ddeWaiting = false;
-    bool ddeTimedOut = false;
+    LinkConversation link;  // the DDE conversation with the library program
+    std::string linkName;   // the icon's name the partner sent: a title only
 
     // Settings and the recent files.
     std::unique_ptr<SettingsStore> store;
@@ -146,6 +145,7 @@ struct Shell {
     ColorEditor colorEditor;
     Selection selection;  // the selection frame and its floating pixels
     PaintModifiers modifiers;  // what the paint modifiers do to strokes now
+    CaptureChoice capture;     // what the Screen Capture dialog chose last
 
     // Working buffers of the editing and selection code.
     std::vector<uint8_t> workBuffer1, workBuffer2;

@@ -10,14 +10,6 @@ using Walkthrough = BlackBoxTest;
 // The canvas's first cell, below a shown toolbar (the top band is 36).
 constexpr int kCanvasLeft = 42, kCanvasTop = 36 + 26;
 
-void drag(HWND frame, int x0, int y0, int x1, int y1) {
-    postMouse(frame, WM_MOUSEMOVE, x0, y0);
-    postMouse(frame, WM_LBUTTONDOWN, x0, y0, MK_LBUTTON);
-    for (int i = 1; i <= 8; ++i)
-        postMouse(frame, WM_MOUSEMOVE, x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8, MK_LBUTTON);
-    postMouse(frame, WM_LBUTTONUP, x1, y1);
-}
-
 TEST_F(Walkthrough, PaintUndoSaveAndReopen) {
     const std::string path = workFolder() + "\\first.ico";
     Process* p = start();
@@ -27,8 +19,8 @@ TEST_F(Walkthrough, PaintUndoSaveAndReopen) {
     ASSERT_TRUE(p->settle());
 
     // Two pencil strokes, then undo the second.
-    drag(frame, kCanvasLeft + 3, kCanvasTop + 3, kCanvasLeft + 120, kCanvasTop + 90);
-    drag(frame, kCanvasLeft + 3, kCanvasTop + 100, kCanvasLeft + 100, kCanvasTop + 100);
+    postDrag(frame, kCanvasLeft + 3, kCanvasTop + 3, kCanvasLeft + 120, kCanvasTop + 90);
+    postDrag(frame, kCanvasLeft + 3, kCanvasTop + 100, kCanvasLeft + 100, kCanvasTop + 100);
     ASSERT_TRUE(p->settle());
     screenshot("painted");
     ASSERT_TRUE(postCommand(frame, 1041, 1));  // Ctrl+Z

@@ -231,6 +231,14 @@ bool postMouse(HWND window, UINT message, int x, int y, WPARAM keys) {
     return postMessage(window, message, keys, MAKELPARAM(x, y));
 }
 
+void postDrag(HWND window, int x0, int y0, int x1, int y1) {
+    postMouse(window, WM_MOUSEMOVE, x0, y0);
+    postMouse(window, WM_LBUTTONDOWN, x0, y0, MK_LBUTTON);
+    for (int i = 1; i <= 8; ++i)
+        postMouse(window, WM_MOUSEMOVE, x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8, MK_LBUTTON);
+    postMouse(window, WM_LBUTTONUP, x1, y1);
+}
+
 bool postClick(HWND window, int x, int y, bool right) {
     const UINT down = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
     const UINT up = right ? WM_RBUTTONUP : WM_LBUTTONUP;

@@ -191,5 +191,21 @@ TEST(CommandTable, EveryMenuCommandIsKnown) {
         EXPECT_TRUE(findCommand(static_cast<uint16_t>(command)).has_value()) << command;
 }
 
+TEST(CommandTable, LinkedModeKeepsTheFilesTheLibraryProgramsAndUpdateNeedsThePartner) {
+    CommandContext linked;
+    linked.standalone = false;
+    linked.hasPartner = true;
+    linked.recentFileCount = 4;
+    for (uint16_t command : {1021, 1022, 1023, 1027, 1028, 1035})
+        EXPECT_FALSE(commandApplies(command, linked)) << command;
+    for (uint16_t command : {1024, 1029, 1030, 1031}) EXPECT_TRUE(commandApplies(command, linked)) << command;
+    linked.hasPartner = false;
+    EXPECT_FALSE(commandApplies(1029, linked));
+    CommandContext standalone;
+    standalone.standalone = true;
+    for (uint16_t command : {1021, 1022, 1023, 1024}) EXPECT_TRUE(commandApplies(command, standalone)) << command;
+    EXPECT_FALSE(commandApplies(1030, standalone));
+}
+
 }  // namespace
 }  // namespace easelry

@@ -1,0 +1,213 @@
+// Screen Capture in the real program: this test process puts a window of
+// one colour on the screen, opens the capture in the editor, answers the
+// dialog and drags over that window with the real pointer, then reads the
+// bitmap the editor left on the clipboard.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "blackbox_test.h"
+
+namespace easelry::gui {
+namespace {
+
+constexpr COLORREF kSolid = RGB(0xC0, 0x40, 0x80);
+constexpr uint32_t kSolidRgb = 0xC04080;  // 0x00RRGGBB
+constexpr uint32_t kInverted = kSolidRgb ^ 0xFFFFFF;
+// Below the frame and its tool windows (which Wine leaves shown while the
+// frame is minimised).
+constexpr RECT kSolidPlace{660, 760, 960, 1000};
+
+POINT onSolid(int dx, int dy) { return POINT{kSolidPlace.left + dx, kSolidPlace.top + dy}; }
+
+// A window of one colour, above every other window.
+class SolidWindow {
+public:
+    SolidWindow() {
+        WNDCLASSA c{};
+        c.lpfnWndProc = DefWindowProcA;
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.hbrBackground = brush_ = CreateSolidBrush(kSolid);
+        c.lpszClassName = "CaptureBlackBoxSolid";
+        RegisterClassA(&c);
+        window_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "CaptureBlackBoxSolid", "",
+                                  WS_POPUP | WS_VISIBLE, kSolidPlace.left, kSolidPlace.top,
+                                  kSolidPlace.right - kSolidPlace.left, kSolidPlace.bottom - kSolidPlace.top, nullptr,
+                                  nullptr, c.hInstance, nullptr);
+        UpdateWindow(window_);
+    }
+    ~SolidWindow() {
+        DestroyWindow(window_);
+        UnregisterClassA("CaptureBlackBoxSolid", GetModuleHandleA(nullptr));
+        DeleteObject(brush_);
+    }
+    HWND window() const { return window_; }
+
+private:
+    HBRUSH brush_ = nullptr;
+    HWND window_ = nullptr;
+};
+
+uint32_t screenPixel(POINT p) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, p.x, p.y);
+    ReleaseDC(nullptr, screen);
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+// The real pointer to a point of the screen, with a move event as a mouse
+// gives.
+bool pointerTo(POINT p) {
+    return waitUntil(
+        [&] {
+            SetCursorPos(p.x, p.y);
+            INPUT in{};
+            in.type = INPUT_MOUSE;
+            in.mi.dwFlags = MOUSEEVENTF_MOVE;
+            SendInput(1, &in, sizeof in);
+            POINT now{};
+            return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
+        },
+        2000);
+}
+
+void leftButton(bool down) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &in, sizeof in);
+}
+
+// The window of its thread that holds the mouse.
+HWND mouseHolder(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndCapture : nullptr;
+}
+
+// A click on a control with the pointer: the button goes up once the
+// control has taken the mouse, as it does under a person's press.
+bool clickControl(HWND control) {
+    const RECT r = windowRect(control);
+    if (!pointerTo(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2})) return false;
+    leftButton(true);
+    const bool pressed = waitUntil([&] { return mouseHolder(control) == control; }, 5000);
+    leftButton(false);
+    return pressed;
+}
+
+// The main toolbar of the frame (the one holding Paste).
+HWND mainToolbar(HWND frame) {
+    for (HWND child : childWindows(frame))
+        if (windowClass(child) == TOOLBARCLASSNAMEA && SendMessageA(child, TB_COMMANDTOINDEX, 1045, 0) >= 0)
+            return child;
+    return nullptr;
+}
+
+struct ClipboardPicture {
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows from the top
+};
+
+bool readClipboardBitmap(ClipboardPicture& out) {
+    if (!OpenClipboard(nullptr)) return false;
+    bool ok = false;
+    if (auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) {
+        BITMAP info{};
+        if (GetObjectA(bitmap, sizeof info, &info) && info.bmWidth > 0 && info.bmHeight > 0) {
+            out.width = info.bmWidth;
+            out.height = info.bmHeight;
+            out.pixels.assign(size_t(out.width) * size_t(out.height), 0);
+            BITMAPINFO bi{};
+            bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+            bi.bmiHeader.biWidth = out.width;
+            bi.bmiHeader.biHeight = -out.height;
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = 32;
+            HDC screen = GetDC(nullptr);
+            ok = GetDIBits(screen, bitmap, 0, UINT(out.height), out.pixels.data(), &bi, DIB_RGB_COLORS) == out.height;
+            ReleaseDC(nullptr, screen);
+            for (uint32_t& p : out.pixels) p &= 0xFFFFFF;
+        }
+    }
+    CloseClipboard();
+    return ok;
+}
+
+using ScreenCapture = BlackBoxTest;
+
+// Dialog 909 answered with the pointer ("Drag Custom Area", OK); a drag of
+// 60 x 35 pixels over the window shows the inverted rectangle, and on
+// release the editor is back with its message and the Paste button, and
+// the clipboard holds exactly the window's pixels.
+TEST_F(ScreenCapture, ADraggedAreaOfAnotherProgramsWindowReachesTheClipboard) {
+    SolidWindow solid;
+    ASSERT_TRUE(waitUntil([] { return screenPixel(onSolid(150, 130)) == kSolidRgb; }, kTimeoutMs));
+    ASSERT_TRUE(OpenClipboard(solid.window()));
+    EmptyClipboard();
+    CloseClipboard();
+
+    Process* p = start();
+    ASSERT_NE(p, nullptr);
+    HWND frame = waitForFrame(*p);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(p->settle());
+    HWND toolbar = mainToolbar(frame);
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(SendMessageA(toolbar, TB_ISBUTTONENABLED, 1045, 0), 0) << "nothing to paste yet";
+
+    ASSERT_TRUE(postCommand(frame, 1122));
+    HWND dialog = waitForDialog(*p, kTimeoutMs, "Screen Capture");
+    ASSERT_NE(dialog, nullptr) << describeDialogs(p->id());
+    EXPECT_EQ(buttonCheck(findChild(dialog, 831)), BST_CHECKED) << "32 x 32 to begin with";
+    EXPECT_EQ(windowText(findChild(dialog, 833)), "Drag Custom Area");
+    ASSERT_TRUE(bringToFront(dialog));
+    ASSERT_TRUE(clickControl(findChild(dialog, 833)));
+    ASSERT_TRUE(waitUntil([&] { return buttonCheck(findChild(dialog, 833)) == BST_CHECKED; }, kTimeoutMs));
+    screenshot("dialog");
+    ASSERT_TRUE(clickControl(findChild(dialog, IDOK)));
+
+    HWND capture = waitForWindow(*p, "PXWCapture", kTimeoutMs);
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(windowText(capture), "Capture");
+    ASSERT_TRUE(waitUntil([&] { return IsIconic(frame) != 0; }, kTimeoutMs)) << "the frame steps aside";
+
+    const POINT from = onSolid(20, 30), to = onSolid(79, 64);  // 60 wide, 35 tall
+    ASSERT_TRUE(pointerTo(from));
+    ASSERT_TRUE(p->settle());
+    leftButton(true);
+    ASSERT_TRUE(pointerTo(onSolid(50, 50)));
+    ASSERT_TRUE(pointerTo(to));
+    EXPECT_TRUE(waitUntil([&] { return screenPixel(from) == kInverted && screenPixel(to) == kInverted; }, kTimeoutMs))
+        << "the rectangle is inverted on the screen";
+    EXPECT_EQ(screenPixel(onSolid(80, 65)), kSolidRgb);
+    EXPECT_EQ(screenPixel(onSolid(19, 29)), kSolidRgb);
+    screenshot("outline");
+    leftButton(false);
+
+    HWND box = waitForDialog(*p, kTimeoutMs);
+    ASSERT_NE(box, nullptr) << describeDialogs(p->id());
+    EXPECT_EQ(messageBoxText(box), "Bitmap information (60 x 35 pixels) successfully captured to Windows clipboard.");
+    EXPECT_FALSE(IsIconic(frame)) << "the frame is back";
+    EXPECT_EQ(screenPixel(from), kSolidRgb) << "the rectangle is gone from the screen";
+    screenshot("message");
+    ASSERT_TRUE(pressButton(box, IDOK));
+    ASSERT_TRUE(waitForWindowGone(box, kTimeoutMs));
+    EXPECT_FALSE(IsWindow(capture));
+
+    ClipboardPicture got;
+    ASSERT_TRUE(readClipboardBitmap(got));
+    EXPECT_EQ(got.width, 60);
+    EXPECT_EQ(got.height, 35);
+    size_t other = 0;
+    for (uint32_t px : got.pixels) other += px != kSolidRgb;
+    EXPECT_EQ(other, 0u) << "pixels not of the window's colour";
+    EXPECT_NE(SendMessageA(toolbar, TB_ISBUTTONENABLED, 1045, 0), 0) << "Paste is offered";
+    ASSERT_TRUE(closeFrame(*p, frame));
+}
+
+}  // namespace
+}  // namespace easelry::gui
