@@ -4,6 +4,8 @@
 // src/resources/strings.txt.
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace easelry {
 
@@ -11,5 +13,17 @@ using StringLookup = std::function<std::string(int id)>;
 
 // The program's own text of string `id`, or "" when there is none.
 std::string builtinText(int id);
+
+// The printf conversion specifications of a text in order, each whole
+// ("%d", "%02X", "%-*s"); "%%" is a literal and not listed. A '%' that does
+// not begin a complete specification is listed as it stands, so that it
+// never matches a real one.
+std::vector<std::string> formatSpecifiers(std::string_view text);
+
+// A text from a language pack for string `id`: taken when its
+// specifications are exactly those of the program's own text (a format
+// that asks for other arguments than the program passes could read or
+// write memory it must not), else the program's own text.
+std::string checkedPackText(int id, std::string packText);
 
 }  // namespace easelry

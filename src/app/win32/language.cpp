@@ -5,7 +5,11 @@
 #include <string>
 
 #include "app/win32/companion.h"
+#include "app/win32/controls.h"
 #include "app/win32/menus.h"
+#include "app/win32/text_window.h"
+#include "editor/win32/modifiers_window.h"
+#include "palette/win32/palette_window.h"
 #include "shell/win32/messages.h"
 #include "app/win32/session.h"
 #include "shell/win32/shell.h"
@@ -14,6 +18,9 @@
 namespace easelry {
 
 namespace {
+
+constexpr int kStringPaletteTitle = 2112;  // "Palette"
+constexpr int kStringPreviewTitle = 2113;  // "Preview"
 
 HMODULE helpLibrary = nullptr;
 using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
@@ -70,18 +77,40 @@ void changeLanguage(bool load, bool rebuild) {
     }
     if (!rebuild) return;
     loadStrings();
+    // The format list's width and the frame's least size follow the new names.
+    measureInterfaceTexts();
+    computeMinimumFrameSize();
+    enforceMinimumFrameSize();
+    textWindowLanguageChanged();
+    layoutFrame(IsZoomed(s.frame) ? SIZE_MAXIMIZED : SIZE_RESTORED, true);
+    InvalidateRect(s.frame, nullptr, FALSE);
+    // The menu of the new texts, with the File and Help items and the recent files.
     if (s.standaloneMode) writeRecentFileList();
     installFrameMenu();
     buildFileAndHelpMenus();
     if (s.standaloneMode) readRecentFileList(s.fileMenu);
     DrawMenuBar(s.frame);
     updateTitle();
+    // The floating windows' titles, and the Paint Modifiers window from the new template.
+    if (s.paletteWindow) {
+        SetWindowTextA(s.paletteWindow, loadText(kStringPaletteTitle).c_str());
+        layoutPaletteWindow();
+        InvalidateRect(s.paletteWindow, nullptr, FALSE);
+    }
+    if (s.previewWindow) SetWindowTextA(s.previewWindow, loadText(kStringPreviewTitle).c_str());
+    if (s.paintModifiers) {
+        destroyModifiersWindow();
+        createModifiersWindow();
+        showModifiersWindow();
+    }
 }
 
-void showHelpTopics() {
+void showHelpTopics() { showHelpTopicsFrom("hhctrl.ocx"); }
+
+void showHelpTopicsFrom(const char* library) {
     Shell& s = shell();
     if (!helpLibrary) {
-        helpLibrary = loadSystemLibrary("hhctrl.ocx");
+        helpLibrary = loadSystemLibrary(library);
         if (helpLibrary)
             htmlHelp = reinterpret_cast<HtmlHelpFn>(
                 reinterpret_cast<void*>(GetProcAddress(helpLibrary, "HtmlHelpA")));

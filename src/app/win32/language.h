@@ -11,6 +11,8 @@ void loadStrings();
 void changeLanguage(bool load, bool rebuild);
 
 void showHelpTopics();
+// The same with the HTML Help library of that name in the system folder.
+void showHelpTopicsFrom(const char* library);
 void releaseHelpLibrary();
 
 }  // namespace easelry

@@ -474,6 +474,15 @@ bool textEntryActive() {
     return s.tools.currentTool == kToolText && s.textWindow && IsWindowVisible(s.textWindow);
 }
 
+void textWindowLanguageChanged() {
+    HWND w = shell().textWindow;
+    if (!w) return;
+    SetWindowTextA(w, loadText(kStringTextTitle).c_str());
+    if (tw.label) SetWindowTextA(tw.label, loadText(kStringTextLabel).c_str());
+    if (tw.button) SetWindowTextA(tw.button, loadText(kStringFontButton).c_str());
+    layOut(w);
+}
+
 void textColorsChanged() {
     if (textEntryActive() && GetWindowTextLengthW(tw.edit) > 0) renderText();
 }

@@ -17,6 +17,9 @@ void endTextEntry();
 bool textEntryActive();
 // Color A or Color B changed: the text is drawn again in the new colours.
 void textColorsChanged();
+// The interface's language changed: the window's title, label and button
+// take the new texts and sizes.
+void textWindowLanguageChanged();
 
 // Cut, Copy, Paste, Clear and Select All act on the text while the edit
 // box has the focus; true when the command was taken here.

@@ -3,6 +3,7 @@
 #include "shell/win32/messages.h"
 
 #include "app/frame_geometry.h"
+#include "base/strings.h"
 #include "shell/win32/shell.h"
 #include "resources/resource.h"
 
@@ -14,7 +15,10 @@ std::string loadText(int id) {
     char buffer[2048];
     Shell& s = shell();
     int n = 0;
+    const bool fromPack = s.resourceModule && s.resourceModule != s.instance;
     if (s.resourceModule) n = LoadStringA(s.resourceModule, static_cast<UINT>(id), buffer, sizeof buffer);
+    // The pack's text is used only where it formats as the program's own does.
+    if (n > 0 && fromPack) return checkedPackText(id, std::string(buffer, static_cast<size_t>(n)));
     if (n <= 0 && s.instance && s.instance != s.resourceModule)
         n = LoadStringA(s.instance, static_cast<UINT>(id), buffer, sizeof buffer);
     if (n <= 0) return std::string();

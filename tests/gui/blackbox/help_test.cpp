@@ -44,5 +44,23 @@ INSTANTIATE_TEST_SUITE_P(
                       HelpCase{"Language", 1106, "Language", IDCANCEL}),
     [](const ::testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
 
+using HelpTopics = BlackBoxTest;
+
+// Help Topics opens the help window at the table of contents.
+TEST_F(HelpTopics, TheHelpOpens) {
+    if (!fileExists(programPath().substr(0, programPath().find_last_of('\\') + 1) + "kelvane.chm"))
+        GTEST_SKIP() << "no help file beside the program";
+    Process* p = start();
+    ASSERT_NE(p, nullptr);
+    HWND frame = waitForFrame(*p);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(postCommand(frame, 1101));
+    HWND help = waitForWindow(*p, "HH Parent", kTimeoutMs);
+    EXPECT_NE(help, nullptr) << describeDialogs(p->id());
+    screenshot("help");
+    if (help) postClose(help);
+    ASSERT_TRUE(closeFrame(*p, frame));
+}
+
 }  // namespace
 }  // namespace easelry::gui

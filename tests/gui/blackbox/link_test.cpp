@@ -216,7 +216,9 @@ TEST_F(LinkedMode, StartUpWithoutAnIconTellsTheUserAndEnds) {
         HWND box = waitForDialog(*editor, c.waitMs);
         ASSERT_NE(box, nullptr) << describeDialogs(editor->id()) << peerLog();
         EXPECT_NE(messageBoxText(box).find(c.text), std::string::npos) << messageBoxText(box);
-        if (c.damaged) EXPECT_TRUE(peerSaw("ack negative GetIcon")) << peerLog();
+        if (c.damaged) {
+            EXPECT_TRUE(peerSaw("ack negative GetIcon")) << peerLog();
+        }
         ASSERT_TRUE(pressButton(box, IDOK));
         ASSERT_TRUE(ended(editor)) << describeDialogs(editor->id());
         if (peer) {
@@ -260,6 +262,39 @@ TEST_F(LinkedMode, ClosingAsksAndThePartnerMayEndTheConversation) {
         EXPECT_EQ(peerLog().find("poke") != std::string::npos, c.sends) << peerLog();
         EXPECT_TRUE(ended(peer)) << peerLog();
     }
+}
+
+// A partner that refuses the update: the user is told, the changes stay
+// (Update sends them again), and Update and Exit does not close.
+TEST_F(LinkedMode, ARefusedUpdateKeepsTheChanges) {
+    Process* peer = startPeer("topic=Shelf6 poke=negative");
+    ASSERT_NE(peer, nullptr);
+    Process* editor = start("!EShelf6");
+    ASSERT_NE(editor, nullptr);
+    HWND frame = waitForFrame(*editor);
+    ASSERT_NE(frame, nullptr) << peerLog();
+    ASSERT_TRUE(editor->settle());
+    stroke(frame);
+    ASSERT_TRUE(editor->settle());
+    for (UINT command : {1029u, 1030u}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(postCommand(frame, command));
+        HWND box = waitForDialog(*editor, kTimeoutMs);
+        ASSERT_NE(box, nullptr) << describeDialogs(editor->id()) << peerLog();
+        EXPECT_NE(messageBoxText(box).find("did not accept"), std::string::npos) << messageBoxText(box);
+        ASSERT_TRUE(pressButton(box, IDOK));
+        ASSERT_TRUE(waitForWindowGone(box, kTimeoutMs));
+        ASSERT_TRUE(editor->settle());
+        EXPECT_TRUE(editor->running()) << "the editor stays with the changes";
+    }
+    EXPECT_FALSE(poke(2).empty()) << "the changes were still there to send again";
+    // Closing now asks; No ends the conversation.
+    ASSERT_TRUE(postClose(frame));
+    HWND box = waitForDialog(*editor, kTimeoutMs);
+    ASSERT_NE(box, nullptr) << describeDialogs(editor->id());
+    ASSERT_TRUE(pressButton(box, IDNO));
+    ASSERT_TRUE(ended(editor)) << describeDialogs(editor->id());
+    EXPECT_TRUE(ended(peer));
 }
 
 // A second server answers the initiate with another topic: it is sent a

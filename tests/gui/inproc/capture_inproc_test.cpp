@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,16 @@ void realClick(HWND control) {
     realButton(false);
 }
 
+// Real clicks on `control` until `done` holds; a loaded machine under Wine
+// now and then loses one.
+bool realClickUntil(HWND control, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        realClick(control);
+        if (pumpUntil(done, 3000)) return true;
+    }
+    return false;
+}
+
 class CaptureInproc : public InProcessTest {
 protected:
     void TearDown() override {
@@ -164,9 +175,12 @@ protected:
                 if (!GetDlgItem(d, kCaptureButtonCustom)) return false;
                 checkedOnOpening = checkedCaptureButton(d);
                 title = gui::windowText(d);
-                if (choose) realClick(GetDlgItem(d, choose));
+                if (choose)
+                    EXPECT_TRUE(realClickUntil(GetDlgItem(d, choose),
+                                               [&] { return IsDlgButtonChecked(d, choose) == BST_CHECKED; }));
                 if (shotOfDialog) screenshot("dialog");
-                realClick(GetDlgItem(d, ok ? IDOK : IDCANCEL));
+                EXPECT_TRUE(realClickUntil(GetDlgItem(d, ok ? IDOK : IDCANCEL),
+                                           [&] { return !IsWindow(d) || !IsWindowVisible(d); }));
                 return true;
             });
             SendMessageA(shell().frame, WM_COMMAND, MAKEWPARAM(1122, 0), 0);

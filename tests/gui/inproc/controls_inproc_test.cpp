@@ -160,7 +160,9 @@ TEST_F(Controls, TheRubberBandOfAWindowsXPImageShowsTheInk) {
         SCOPED_TRACE(testing::Message() << "edit mode " << mode);
         command(2000 + mode);
         ASSERT_EQ(shell().inks.xpEditMode, mode);
-        if (mode == 1) ASSERT_TRUE(setColorA(rgb(255, 0, 0)));
+        if (mode == 1) {
+            ASSERT_TRUE(setColorA(rgb(255, 0, 0)));
+        }
         const ColorValue ink = shell().inks.colorA.inkColor;
         ASSERT_TRUE(moveTo(2, 2));
         realButton(true);
