@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace easelry {
 
@@ -68,42 +69,57 @@ struct CellPainter {
         }
     }
 
-    // The one paint of a cell: its shown colour, and over the texture the
-    // checker blended in by the pixel's alpha. Each shown channel is
+    // The one colouring of a cell: its shown colour, and over the texture
+    // the checker blended in by the pixel's alpha. Each shown channel is
     // colour x a / 255 + texture x (255 - a) / 255, both quotients
     // truncated: the premultiplied colour laid over the texture, and equally
-    // the texture laid over the colour with constant alpha 255 - a.
-    void paint(int32_t x, int32_t y, PixelState state, PixelBuffer& canvas) const {
-        const BufferRect r = box(x, y);
-        if (r.empty()) return;
+    // the texture laid over the colour with constant alpha 255 - a. `over1`
+    // stands where the checker shows grid colour 1, `over2` where it shows
+    // colour 2; they are the same for a solid cell.
+    void colours(PixelState state, uint32_t& over1, uint32_t& over2) const {
         if (!texture) {
             const ShownColor shown = shownColor(image, state, display);
             const ColorValue c = shown.kind == ShownKind::Background ? view.background
                                  : shown.kind == ShownKind::Inverse  ? view.inverseColor
                                                                      : shown.color;
-            fill(r, bufferPixel(c & 0xFFFFFFu), canvas);
+            over1 = over2 = bufferPixel(c & 0xFFFFFFu);
             return;
         }
         const uint32_t a = state.value >> 24;
         uint32_t colour = bufferPixel(state.value & 0xFFFFFFu);
         if (display.xpEditMode == kXpViewAlphaEditAlpha) colour = (255 - a) * 0x010101u;
         if (a == 255) {
-            fill(r, colour, canvas);
+            over1 = over2 = colour;
             return;
         }
-        // Only two texture colours exist: blend the cell's colour over each
-        // once, then pick per pixel by the checker.
-        uint32_t premultiplied = 0, over1 = 0, over2 = 0;
-        for (int shift = 0; shift <= 16; shift += 8) premultiplied |= (((colour >> shift) & 0xFF) * a / 255) << shift;
+        // Only two texture colours exist: blend the cell's colour over each once.
+        uint32_t premultiplied = 0;
+        for (int shift = 0; shift <= 16; shift += 8) premultiplied |= div255(((colour >> shift) & 0xFF) * a) << shift;
         over1 = over2 = premultiplied;
         for (int shift = 0; shift <= 16; shift += 8) {
-            over1 += (((texture1 >> shift) & 0xFF) * (255 - a) / 255) << shift;
-            over2 += (((texture2 >> shift) & 0xFF) * (255 - a) / 255) << shift;
+            over1 += div255(((texture1 >> shift) & 0xFF) * (255 - a)) << shift;
+            over2 += div255(((texture2 >> shift) & 0xFF) * (255 - a)) << shift;
+        }
+    }
+
+    // Whether canvas pixel (px, py) of a textured cell shows grid colour 2.
+    bool checkerTwo(int32_t px, int32_t py) const {
+        return (squareColumn[px & 31] ^ squareColumn[py & 31] ^ (topLeftWhite ? 0 : 1)) != 0;
+    }
+
+    // One cell painted with its colours, pixel by pixel of the checker.
+    void paint(int32_t x, int32_t y, PixelState state, PixelBuffer& canvas) const {
+        const BufferRect r = box(x, y);
+        if (r.empty()) return;
+        uint32_t over1 = 0, over2 = 0;
+        colours(state, over1, over2);
+        if (over1 == over2) {
+            fill(r, over1, canvas);
+            return;
         }
         for (int32_t py = r.top; py < r.bottom; ++py) {
             uint32_t* row = canvas.pixels.data() + size_t(py) * size_t(canvas.width);
-            const uint8_t flip = uint8_t(squareColumn[py & 31] ^ (topLeftWhite ? 0 : 1));
-            for (int32_t px = r.left; px < r.right; ++px) row[px] = (squareColumn[px & 31] ^ flip) ? over2 : over1;
+            for (int32_t px = r.left; px < r.right; ++px) row[px] = checkerTwo(px, py) ? over2 : over1;
         }
     }
 };
@@ -203,20 +219,78 @@ bool renderCanvas(const ImageFormat& image, const CanvasView& view, PixelBuffer&
         return false;
     }
     if (!resizeBuffer(canvas, painter.size.width, painter.size.height)) return false;
-    if (gridLineWidth(image, view)) {
-        // The pattern repeats every two rows: lay out both once.
-        uint32_t* data = canvas.pixels.data();
-        const size_t w = size_t(canvas.width);
-        for (int32_t py = 0; py < std::min(canvas.height, 2); ++py)
-            for (int32_t px = 0; px < canvas.width; ++px) data[size_t(py) * w + size_t(px)] = gridPatternPixel(px, py);
-        for (int32_t py = 2; py < canvas.height; ++py) std::memcpy(data + size_t(py) * w, data + size_t(py % 2) * w, w * 4);
+    // Row by row of the image: its pixels read once, their colours found
+    // once, and the canvas rows of that image row written from at most two
+    // distinct rows (the grid's columns, or the texture's checker, differ
+    // between them), each output pixel once. The colours are the cell
+    // paint's own (CellPainter::colours), so both draw alike.
+    const int32_t g = gridLineWidth(image, view);
+    const int32_t w = canvas.width, h = canvas.height;
+    const size_t rowBytes = size_t(w) * 4;
+    std::vector<PixelState> states;
+    std::vector<uint32_t> over1, over2, gridRow[2];
+    try {
+        states.resize(size_t(image.width));
+        over1.resize(size_t(image.width));
+        over2.resize(size_t(image.width));
+        if (g)
+            for (auto& row : gridRow) row.resize(size_t(w));
+    } catch (const std::bad_alloc&) {
+        canvas = PixelBuffer{};
+        return false;
     }
+    if (g)
+        for (int k = 0; k < 2; ++k)
+            for (int32_t px = 0; px < w; ++px) gridRow[k][size_t(px)] = gridPatternPixel(px, k);
+    uint32_t* data = canvas.pixels.data();
     for (int32_t y = 0; y < image.height; ++y) {
+        readRow(image, y, states.data());
+        bool checkered = false;
         for (int32_t x = 0; x < image.width; ++x) {
-            PixelState s;
-            readPixel(image, x, y, s);
-            painter.paint(x, y, s, canvas);
+            painter.colours(states[size_t(x)], over1[size_t(x)], over2[size_t(x)]);
+            checkered |= over1[size_t(x)] != over2[size_t(x)];
         }
+        const int32_t top = y * view.cellHeight, cellRows = std::min(view.cellHeight - g, h - top);
+        // The distinct rows: under a grid the two parities of the canvas row
+        // (the grid's columns alternate), under the texture the checker's two
+        // phases; each is written once, in the canvas, and copied from there.
+        const bool textured = painter.texture && checkered;
+        const int variants = (g || textured) ? std::min(2, cellRows) : 1;
+        int32_t madeAt[2] = {-1, -1};  // the canvas row holding each variant
+        for (int32_t dy = 0; dy < cellRows; ++dy) {
+            const int32_t py = top + dy;
+            const int k = g ? (py & 1) : textured ? (painter.checkerTwo(0, py) ? 1 : 0) : 0;
+            uint32_t* out = data + size_t(py) * size_t(w);
+            if (madeAt[k] >= 0) {
+                std::memcpy(out, data + size_t(madeAt[k]) * size_t(w), rowBytes);
+                continue;
+            }
+            if (variants == 2 && g && madeAt[k ^ 1] >= 0) {
+                // The other parity: the same cells, the grid's columns of this one.
+                std::memcpy(out, data + size_t(madeAt[k ^ 1]) * size_t(w), rowBytes);
+                for (int32_t x = 0; x < image.width; ++x) {
+                    const int32_t from = x * view.cellWidth + view.cellWidth - g;
+                    for (int32_t px = from; px < std::min(from + g, w); ++px) out[px] = gridRow[k][size_t(px)];
+                }
+            } else {
+                for (int32_t x = 0; x < image.width; ++x) {
+                    const int32_t left = x * view.cellWidth, right = std::min(left + view.cellWidth - g, w);
+                    const uint32_t a = over1[size_t(x)], b = over2[size_t(x)];
+                    if (a == b) {
+                        std::fill(out + left, out + right, a);
+                    } else {
+                        // Textured cells have no grid: the checker runs over the whole width.
+                        for (int32_t px = left; px < right; ++px) out[px] = (painter.squareColumn[px & 31] ^ k) ? b : a;
+                    }
+                    for (int32_t px = right; px < std::min(left + view.cellWidth, w); ++px)
+                        out[px] = gridRow[k][size_t(px)];
+                }
+            }
+            madeAt[k] = py;
+        }
+        // The grid's own rows below the cells.
+        for (int32_t py = top + cellRows; py < std::min(top + view.cellHeight, h); ++py)
+            std::memcpy(data + size_t(py) * size_t(w), gridRow[py & 1].data(), rowBytes);
     }
     return true;
 }

@@ -161,6 +161,13 @@ bool readPixel(const ImageFormat& image, int32_t x, int32_t y, PixelState& out) 
     return true;
 }
 
+bool readRow(const ImageFormat& image, int32_t y, PixelState* out) {
+    Bitmaps b;
+    if (!inside(image, 0, y) || !bitmapsOf(image, b)) return false;
+    for (int32_t x = 0; x < image.width; ++x) out[x] = readAt(image, b, x, y);
+    return true;
+}
+
 bool writePixel(ImageFormat& image, int32_t x, int32_t y, uint32_t value, bool mask) {
     Bitmaps b;
     if (!inside(image, x, y) || !bitmapsOf(image, b)) return false;
@@ -223,7 +230,7 @@ ColorValue displayColor(uint32_t value, bool forceBlend, const DisplayContext& c
             for (int shift = 0; shift <= 16; shift += 8) {
                 const uint32_t ch = (value >> shift) & 0xFF;
                 const uint32_t bg = (context.background >> shift) & 0xFF;
-                out |= (ch * a / 255 + bg * (255 - a) / 255) << shift;
+                out |= (div255(ch * a) + div255(bg * (255 - a))) << shift;
             }
             return out;
         }

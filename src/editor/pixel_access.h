@@ -88,7 +88,14 @@ bool pixelInImage(const ImageFormat& image, int32_t x, int32_t y);
 
 // The stored value and mask bit, straight from the bitmaps. False (out left
 // as zero) when the position is refused.
+// x / 255, truncated, for x in 0..255 x 255 (products of two bytes),
+// without a division.
+constexpr uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
 bool readPixel(const ImageFormat& image, int32_t x, int32_t y, PixelState& out);
+// Row y whole: out[x] for x in 0..width-1, as readPixel gives each, with the
+// bitmaps' layout found once. False (nothing written) outside the image.
+bool readRow(const ImageFormat& image, int32_t y, PixelState* out);
 // Stores a value and mask bit with no edit mode and no recording: a 32-bit
 // value is written whole and its mask follows its alpha. False when refused.
 bool writePixel(ImageFormat& image, int32_t x, int32_t y, uint32_t value, bool mask);

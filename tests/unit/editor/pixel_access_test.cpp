@@ -432,3 +432,15 @@ TEST(PixelDisplay, CellRectLeavesTheGridLine) {
 
 }  // namespace
 }  // namespace easelry
+
+namespace easelry {
+namespace {
+
+// The blends divide products of two bytes by 255 without a division: every
+// such product gives the truncated quotient.
+TEST(PixelAccessBlend, Div255IsExactForEveryProductOfTwoBytes) {
+    for (uint32_t x = 0; x <= 255u * 255u; ++x) ASSERT_EQ(div255(x), x / 255) << x;
+}
+
+}  // namespace
+}  // namespace easelry
