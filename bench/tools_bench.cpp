@@ -1,6 +1,7 @@
-// The drawing tools on large images: flood fill at several sizes (it must
-// grow linearly with the pixel count), a long pencil stroke, and undo and
-// redo of a whole-image flood.
+// The drawing tools on large images: flood fill of blank, serpentine and
+// comb-shaped areas at several sizes with the growth fitted (it must be
+// linear in the pixel count), a long pencil stroke, and undo and redo of a
+// whole-image flood.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -46,22 +47,50 @@ struct Session {
     Session(const Session&) = delete;
 };
 
-// Each iteration floods the whole image with the other colour, so every
-// pixel is queued, painted and recorded.
-void BM_FloodFill(benchmark::State& state) {
+enum Shape { kBlank = 0, kSerpentine = 1, kComb = 2 };
+
+// Walls in a third colour shape the area the flood reaches from (0, 0): none
+// (blank), one path winding row by row (serpentine), or teeth hanging from
+// the top row (comb). Returns how many pixels the flood covers.
+int64_t shapeImage(ImageFormat& image, Shape shape) {
+    const int32_t side = image.width;
+    int64_t open = 0;
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < side; ++x) {
+            bool wall = false;
+            if (shape == kSerpentine && (y & 1)) {
+                const bool gapRight = (y & 3) == 1;
+                wall = gapRight ? x != side - 1 : x != 0;
+            } else if (shape == kComb) {
+                wall = y > 0 && (x & 1);
+            }
+            if (wall) writePixel(image, x, y, 0xFF0000, false);
+            else ++open;
+        }
+    resetUndoRing(image);
+    return open;
+}
+
+// Each iteration floods the shaped area with the other colour, so every
+// pixel of it is queued, painted and recorded; the fit over the sizes says
+// how the time grows with the image (it must be linear for every shape).
+void BM_FloodFill(benchmark::State& state, Shape shape) {
     const int32_t side = int32_t(state.range(0));
     Session s(side, TrueColor, kToolFlood);
+    const int64_t covered = shapeImage(s.image, shape);
     int32_t button = 0;
     for (auto _ : state) {
-        ToolUpdate u = pressTool(s.stroke, s.ctx, button, side / 2, side / 2, false);
+        ToolUpdate u = pressTool(s.stroke, s.ctx, button, 0, 0, false);
         releaseTool(s.stroke, s.ctx);
         benchmark::DoNotOptimize(u.cells.cells.data());
         button ^= 1;
     }
     state.SetComplexityN(int64_t(side) * side);
-    state.SetItemsProcessed(int64_t(state.iterations()) * side * side);
+    state.SetItemsProcessed(int64_t(state.iterations()) * covered);
 }
-BENCHMARK(BM_FloodFill)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_FloodFill, blank, kBlank)->RangeMultiplier(2)->Range(32, 256)->Complexity();
+BENCHMARK_CAPTURE(BM_FloodFill, serpentine, kSerpentine)->RangeMultiplier(2)->Range(32, 256)->Complexity();
+BENCHMARK_CAPTURE(BM_FloodFill, comb, kComb)->RangeMultiplier(2)->Range(32, 256)->Complexity();
 
 void BM_FloodFill256Indexed(benchmark::State& state) {
     Session s(256, Color256, kToolFlood);
