@@ -62,7 +62,7 @@ void NeuQuant::reset() {
     for (int i = 0; i < kNetSize; ++i) {
         // A grey ramp from black to white.
         const int32_t v = (int32_t(i) << (kNetBiasShift + 8)) / kNetSize;
-        net_[size_t(i)] = {v, v, v};
+        netB_[size_t(i)] = netG_[size_t(i)] = netR_[size_t(i)] = v;
         freq_[size_t(i)] = kIntBias / kNetSize;
         bias_[size_t(i)] = 0;
     }
@@ -73,34 +73,38 @@ void NeuQuant::reset() {
 // once each neuron's bias is counted; lets the frequencies decay and
 // favours the closest neuron's frequency. Returns the biased winner.
 int NeuQuant::contest(int32_t b, int32_t g, int32_t r) {
-    int64_t bestDist = INT64_MAX, bestBiasDist = INT64_MAX;
-    int best = 0, bestBiased = 0;
+    // Two passes, each the same operations on every neuron (which the
+    // compiler runs several at a time): the distances and the decay, then
+    // the least of each distance. The winners are the first neurons at the
+    // least distances, as one scan in order would find them. Channels are
+    // below 2^12 and a bias is 32 bits, so 32 bits hold every term.
+    alignas(32) std::array<int32_t, kNetSize> dist, biasDist;
     for (int i = 0; i < kNetSize; ++i) {
-        const Neuron& n = net_[size_t(i)];
-        const int64_t dist = std::abs(n.b - b) + std::abs(n.g - g) + std::abs(n.r - r);
-        if (dist < bestDist) {
-            bestDist = dist;
-            best = i;
-        }
-        const int64_t biasDist = dist - (int64_t(bias_[size_t(i)]) >> (kIntBiasShift - kNetBiasShift));
-        if (biasDist < bestBiasDist) {
-            bestBiasDist = biasDist;
-            bestBiased = i;
-        }
+        const int32_t d = std::abs(netB_[size_t(i)] - b) + std::abs(netG_[size_t(i)] - g) +
+                          std::abs(netR_[size_t(i)] - r);
+        dist[size_t(i)] = d;
+        biasDist[size_t(i)] = d - (bias_[size_t(i)] >> (kIntBiasShift - kNetBiasShift));
         const int32_t betaFreq = freq_[size_t(i)] >> kBetaShift;
         freq_[size_t(i)] -= betaFreq;
         bias_[size_t(i)] += betaFreq << kGammaShift;
     }
+    int32_t least = INT32_MAX, leastBiased = INT32_MAX;
+    for (int i = 0; i < kNetSize; ++i) {
+        least = std::min(least, dist[size_t(i)]);
+        leastBiased = std::min(leastBiased, biasDist[size_t(i)]);
+    }
+    int best = 0, bestBiased = 0;
+    while (dist[size_t(best)] != least) ++best;
+    while (biasDist[size_t(bestBiased)] != leastBiased) ++bestBiased;
     freq_[size_t(best)] += kBeta;
     bias_[size_t(best)] -= kBetaGamma;
     return bestBiased;
 }
 
 void NeuQuant::moveOne(int32_t alpha, int i, int32_t b, int32_t g, int32_t r) {
-    Neuron& n = net_[size_t(i)];
-    pull(n.b, b, alpha, kInitAlpha);
-    pull(n.g, g, alpha, kInitAlpha);
-    pull(n.r, r, alpha, kInitAlpha);
+    pull(netB_[size_t(i)], b, alpha, kInitAlpha);
+    pull(netG_[size_t(i)], g, alpha, kInitAlpha);
+    pull(netR_[size_t(i)], r, alpha, kInitAlpha);
 }
 
 // Pulls the neurons within `rad` of neuron i on either side towards the
@@ -112,16 +116,16 @@ void NeuQuant::moveNeighbours(int rad, int i, int32_t b, int32_t g, int32_t r) {
     for (int m = 1; up < hi || down > lo; ++m) {
         const int32_t a = radPower_[size_t(m)];
         if (up < hi) {
-            Neuron& n = net_[size_t(up++)];
-            pull(n.b, b, a, kAlphaRadBias);
-            pull(n.g, g, a, kAlphaRadBias);
-            pull(n.r, r, a, kAlphaRadBias);
+            const size_t k = size_t(up++);
+            pull(netB_[k], b, a, kAlphaRadBias);
+            pull(netG_[k], g, a, kAlphaRadBias);
+            pull(netR_[k], r, a, kAlphaRadBias);
         }
         if (down > lo) {
-            Neuron& n = net_[size_t(down--)];
-            pull(n.b, b, a, kAlphaRadBias);
-            pull(n.g, g, a, kAlphaRadBias);
-            pull(n.r, r, a, kAlphaRadBias);
+            const size_t k = size_t(down--);
+            pull(netB_[k], b, a, kAlphaRadBias);
+            pull(netG_[k], g, a, kAlphaRadBias);
+            pull(netR_[k], r, a, kAlphaRadBias);
         }
     }
 }
@@ -182,9 +186,8 @@ void NeuQuant::buildIndex() {
         return std::clamp(rounded, int32_t(0), int32_t(255));
     };
     for (int i = 0; i < kNetSize; ++i) {
-        const Neuron& n = net_[size_t(i)];
         Entry& e = sorted_[size_t(i)];
-        e = {toByte(n.b), toByte(n.g), toByte(n.r), i};
+        e = {toByte(netB_[size_t(i)]), toByte(netG_[size_t(i)]), toByte(netR_[size_t(i)]), i};
         colors_[size_t(i)] = rgb(uint8_t(e.r), uint8_t(e.g), uint8_t(e.b));
     }
     // Selection sort on green: stable enough to be the same everywhere, and

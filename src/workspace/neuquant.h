@@ -42,10 +42,6 @@ public:
     int indexOf(uint8_t blue, uint8_t green, uint8_t red) const;
 
 private:
-    struct Neuron {
-        int32_t b = 0, g = 0, r = 0;
-    };
-
     void reset();
     int contest(int32_t b, int32_t g, int32_t r);
     void moveOne(int32_t alpha, int i, int32_t b, int32_t g, int32_t r);
@@ -53,7 +49,9 @@ private:
     void setRadiusPowers(int rad, int32_t alpha);
     void buildIndex();
 
-    std::array<Neuron, kNetSize> net_{};
+    // The neurons' colours, one array a channel so that the contest over all
+    // of them runs several neurons a step.
+    std::array<int32_t, kNetSize> netB_{}, netG_{}, netR_{};
     std::array<int32_t, kNetSize> freq_{};
     std::array<int32_t, kNetSize> bias_{};
     std::array<int32_t, 32> radPower_{};
