@@ -19,6 +19,11 @@ namespace {
 
 using namespace easelry;
 
+// libimagequant runs its OpenMP threads on every processor unless told
+// otherwise: both sides of the comparison run on one thread. OpenMP reads
+// this when its first parallel region starts, after this initialiser.
+const int kOneThread = setenv("OMP_NUM_THREADS", "1", 1);
+
 constexpr int32_t kSide = 1024;
 constexpr int32_t kShrunk = 128;
 
