@@ -60,8 +60,13 @@ fuzz-ci: setup native $(FUZZ)/build.ninja
 	cmake --build $(FUZZ) -j $(JOBS)
 	scripts/fuzz.sh $(FUZZ) $${FUZZ_SECONDS:-30}
 
-bench: native
-	@if [ -x $(NATIVE)/easelry_bench ]; then $(NATIVE)/easelry_bench; else echo "no benchmarks yet"; fi
+bench: native win64
+	$(NATIVE)/easelry_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+	  --benchmark_out=build/bench-native.json --benchmark_out_format=json
+	@for b in $(WIN64)/bin/*_bench.exe; do \
+	  scripts/with-display.sh scripts/wine-run.sh $$b 2>/dev/null | tee build/bench-$$(basename $$b .exe).txt; done
+	python3 scripts/bench_results.py build/bench-native.json build/bench-*_bench.txt > bench/RESULTS.md
+	@echo "bench: results in bench/RESULTS.md"
 
 bench-win64: win64
 	@for b in $(WIN64)/bin/*_bench.exe; do scripts/with-display.sh scripts/wine-run.sh $$b; done

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Writes bench/RESULTS.md from one run of the benchmarks.
+
+    scripts/bench_results.py NATIVE_JSON [WINE_OUTPUT ...] > bench/RESULTS.md
+
+NATIVE_JSON is Google Benchmark's JSON output of build/native/easelry_bench;
+each WINE_OUTPUT is the text a Windows-side benchmark printed (its lines
+"name: N ms" and "a / b: R (goal: ...)"). Every row sets the program's time
+beside its peer's from the same run, their ratio and the goal.
+"""
+import json
+import re
+import sys
+
+
+def load(path):
+    with open(path) as f:
+        data = json.load(f)
+    runs = {}
+    for b in data.get("benchmarks", []):
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") not in ("median", "BigO", "RMS"):
+            continue
+        name = b["name"].replace("_median", "")
+        runs[name] = b
+    return data.get("context", {}), runs
+
+
+def ms(b):
+    t = b["real_time"]
+    unit = b.get("time_unit", "ns")
+    return t * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[unit]
+
+
+def row(rows, what, ours, peer, peer_name, goal, limit=None):
+    ratio = ours / peer if peer else float("nan")
+    met = "" if limit is None else ("yes" if ratio <= limit else "no")
+    rows.append(f"| {what} | {ours:.2f} ms | {peer_name} {peer:.2f} ms | {ratio:.2f} | {goal} | {met} |")
+
+
+def main():
+    context, runs = load(sys.argv[1])
+    rows = []
+
+    def get(name):
+        return runs.get(name)
+
+    # The canvas: a full render beside a copy of a buffer of the same size.
+    formats = {"256": "256 colours", "1024": "True Color", "2048": "Windows XP"}
+    for side in (128, 256):
+        copy = get(f"BM_CopyCanvasSizedBuffer/side:{side}")
+        for key, b in sorted(runs.items()):
+            m = re.match(rf"BM_RenderCanvas/side:{side}/format:(\d+)/grid:(\d)/texture:(\d)$", key)
+            if not m or not copy:
+                continue
+            view = "texture" if m.group(3) == "1" else ("grid" if m.group(2) == "1" else "no grid")
+            row(rows, f"canvas render {side} x {side}, {formats.get(m.group(1), m.group(1))}, {view}",
+                ms(b), ms(copy), "copy", "<= 1.5", 1.5)
+
+    nq, liq = get("BM_Reduce_NeuQuant_1024"), get("BM_Reduce_Libimagequant_1024")
+    if nq and liq:
+        row(rows, f"NeuQuant 1024 x 1024 (mean error {nq.get('mean_error', 0):.2f} vs {liq.get('mean_error', 0):.2f})",
+            ms(nq), ms(liq), "libimagequant, one thread", "<= 0.5", 0.5)
+
+    for kind in ("Encode", "Decode"):
+        for picture in ("photo256", "flat256", "photo48"):
+            ours, peer = get(f"BM_Png{kind}_Core/{picture}"), get(f"BM_Png{kind}_Libpng/{picture}/manual_time")
+            if ours and peer:
+                row(rows, f"PNG {kind.lower()} {picture}", ms(ours), ms(peer), "libpng", "<= 1", 1.0)
+    for noisy in (0, 1):
+        ours, peer = get(f"BM_GifEncode_Core/noisy:{noisy}"), get(f"BM_GifEncode_Giflib/noisy:{noisy}")
+        if ours and peer:
+            row(rows, f"GIF encode ({'noisy' if noisy else 'flat'})", ms(ours), ms(peer), "giflib", "<= 1", 1.0)
+    imp = get("BM_ImportLargePng/iterations:5/manual_time")
+    if imp and imp.get("magick_ms"):
+        row(rows, "4000 x 3000 PNG into 128 x 128", imp["core_ms"], imp["magick_ms"], "ImageMagick read+resize",
+            "<= 1", 1.0)
+
+    for path in sys.argv[2:]:
+        with open(path) as f:
+            text = f.read()
+        times = re.findall(r"^\s+(.+?):\s+([\d.]+) ms$", text, re.M)
+        ratio = re.search(r"^\s+(.+?) / (.+?):\s+([\d.]+)(?: \(goal: at most ([\d.]+)\))?", text, re.M)
+        title = text.strip().splitlines()[0] if text.strip() else path
+        if len(times) >= 2 and ratio:
+            limit = float(ratio.group(4)) if ratio.group(4) else 1.0
+            row(rows, title, float(times[0][1]), float(times[1][1]), times[1][0], f"<= {limit:g}", limit)
+
+    fits = []
+    for key, b in sorted(runs.items()):
+        m = re.match(r"BM_FloodFill/(\w+)_BigO$", key)
+        if m:
+            rms = runs.get(f"BM_FloodFill/{m.group(1)}_RMS", {})
+            fits.append(f"| flood fill, {m.group(1)} | {b.get('big_o', '?')} | {rms.get('rms', 0) * 100:.0f} % |")
+
+    print("# Benchmark results")
+    print()
+    print("One run of `make bench` on this machine; medians where a benchmark repeats. Each row's peer ran in the")
+    print("same run, so only the ratios are to be compared between machines. `met` says whether the ratio is")
+    print("within the goal.")
+    print()
+    host = context.get("host_name", "")
+    print(f"Machine: {context.get('num_cpus', '?')} processors at {context.get('mhz_per_cpu', '?')} MHz{', ' + host if host else ''};"
+          f" run {context.get('date', '')}.")
+    print()
+    print("| hot path | program | peer | ratio | goal | met |")
+    print("|---|---|---|---|---|---|")
+    for r in rows:
+        print(r)
+    if fits:
+        print()
+        print("Growth fitted over 32 x 32 to 256 x 256 images (goal: linear in the pixel count, N):")
+        print()
+        print("| benchmark | fit | RMS |")
+        print("|---|---|---|")
+        for f in fits:
+            print(f)
+
+
+if __name__ == "__main__":
+    main()
