@@ -36,6 +36,9 @@ struct CellPainter {
     uint8_t squareColumn[32] = {};
     bool topLeftWhite = false;
     uint32_t texture1 = 0, texture2 = 0;  // grid colours 1 and 2 as buffer pixels
+    // Indexed images: each entry's colour as a buffer pixel, looked up once.
+    bool indexed = false;
+    uint32_t tablePixel[256] = {};
 
     CellPainter(const ImageFormat& img, const CanvasView& v) : image(img), view(v) {
         size = canvasBufferSize(img, v);
@@ -48,6 +51,13 @@ struct CellPainter {
         topLeftWhite = square == 8;
         texture1 = bufferPixel(v.gridColor1 & 0xFFFFFFu);
         texture2 = bufferPixel(v.gridColor2 & 0xFFFFFFu);
+    }
+
+    // For paints of many cells: the colour table looked up once.
+    void cacheTable() {
+        if (image.bitCount() > 8) return;
+        for (uint32_t i = 0; i < 256; ++i) tablePixel[i] = bufferPixel(image.tableColor(i) & 0xFFFFFFu);
+        indexed = true;
     }
 
     bool fits(const PixelBuffer& canvas) const {
@@ -77,6 +87,10 @@ struct CellPainter {
     // stands where the checker shows grid colour 1, `over2` where it shows
     // colour 2; they are the same for a solid cell.
     void colours(PixelState state, uint32_t& over1, uint32_t& over2) const {
+        if (indexed && !state.mask) {
+            over1 = over2 = tablePixel[state.value & 0xFFu];  // what shownColor gives such a pixel
+            return;
+        }
         if (!texture) {
             const ShownColor shown = shownColor(image, state, display);
             const ColorValue c = shown.kind == ShownKind::Background ? view.background
@@ -212,7 +226,8 @@ BufferRect cellBox(const ImageFormat& image, const CanvasView& view, int32_t x, 
 }
 
 bool renderCanvas(const ImageFormat& image, const CanvasView& view, PixelBuffer& canvas) {
-    const CellPainter painter(image, view);
+    CellPainter painter(image, view);
+    painter.cacheTable();
     PixelState probe;
     if (painter.size.width <= 0 || painter.size.height <= 0 || !readPixel(image, 0, 0, probe)) {
         canvas = PixelBuffer{};
@@ -311,7 +326,8 @@ bool paintCell(const ImageFormat& image, const CanvasView& view, int32_t x, int3
 
 BufferRect repaintCells(const ImageFormat& image, const CanvasView& view, int32_t left, int32_t top,
                         int32_t right, int32_t bottom, PixelBuffer& canvas) {
-    const CellPainter painter(image, view);
+    CellPainter painter(image, view);
+    painter.cacheTable();
     PixelState probe;
     if (!painter.fits(canvas) || !readPixel(image, 0, 0, probe)) return {};
     const int32_t x0 = std::max(left, 0), y0 = std::max(top, 0);
