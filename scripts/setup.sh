@@ -17,6 +17,7 @@ packages=(
   wine wine64 fonts-wine xvfb xauth xdotool x11-utils
   # independent readers used by the tests, and an X drag source (python3-xlib) for dropped files
   imagemagick python3 python3-pil python3-xlib icoutils pngcheck gifsicle optipng libjpeg-turbo-progs
+  fp-utils  # chmcmd and chmls: compile the help file kelvane.chm and check it
 )
 
 missing=()

@@ -7,6 +7,16 @@
 // STRINGTABLE of the resource script). Every problem in the source is
 // reported as "file:line: error: ..." and nothing is written.
 //
+//   strgen --translation <strings.txt> <translated strings.txt> <out.rc>
+//
+// writes the STRINGTABLE of a language pack: the translated file has the
+// same format and must hold exactly the numbers of the program's own file,
+// each text with the same printf conversions in the same order (a pack's
+// format asking for other arguments than the program passes would read
+// memory it must not), the same number of menu mnemonics ('&') and of tabs,
+// the same leading and trailing space, and, for file-dialog filters
+// ("Name|*.ext|..."), the same patterns. Otherwise nothing is written.
+//
 // The source format: one string per line, NUMBER "text", the number 0..65535
 // and unique; inside the quotes the escapes \n \t \r \" \\ and nothing else;
 // the text must be UTF-8 without raw control characters. Blank lines and
@@ -322,6 +332,155 @@ inline std::string rcText(const std::vector<Entry>& entries) {
     return o;
 }
 
+// ---------------------------------------------------------------------------
+// Translations
+// ---------------------------------------------------------------------------
+
+// The printf conversion specifications of a text in order, each whole
+// ("%d", "%02X", "%-*s"); "%%" is a literal and not listed. A '%' that does
+// not begin a complete specification is listed as it stands, so that it
+// never matches a real one. These are the rules the shell applies when it
+// takes a text from a language pack, so a pack built here is never refused.
+inline std::vector<std::string> formatSpecifiers(std::string_view text) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        const size_t start = i++;
+        if (i < text.size() && text[i] == '%') continue;
+        auto any = [&](std::string_view set) {
+            while (i < text.size() && set.find(text[i]) != std::string_view::npos) ++i;
+        };
+        any("-+ #0'");
+        any("0123456789*");
+        if (i < text.size() && text[i] == '.') {
+            ++i;
+            any("0123456789*");
+        }
+        any("hlLqjztI64");
+        if (i < text.size() && std::string_view("diouxXeEfFgGaAcspn").find(text[i]) != std::string_view::npos) {
+            out.emplace_back(text.substr(start, i - start + 1));
+        } else {
+            out.emplace_back(text.substr(start, std::min(i, text.size()) - start));
+            if (i >= text.size()) break;
+            --i;  // the character after the broken specification is read again
+        }
+    }
+    return out;
+}
+
+// How many mnemonic ampersands a text has ("&&" is a literal ampersand).
+inline int mnemonicCount(std::string_view text) {
+    int n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (i + 1 < text.size() && text[i + 1] == '&')
+            ++i;
+        else
+            ++n;
+    }
+    return n;
+}
+
+namespace detail {
+
+inline std::string joined(const std::vector<std::string>& parts) {
+    if (parts.empty()) return "none";
+    std::string o;
+    for (const std::string& p : parts) o += (o.empty() ? "" : " ") + p;
+    return o;
+}
+
+inline std::vector<std::string> splitBars(std::string_view text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t bar = text.find('|', start);
+        out.emplace_back(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+        if (bar == std::string_view::npos) return out;
+        start = bar + 1;
+    }
+}
+
+}  // namespace detail
+
+// Why `translated` cannot stand in for the program's text `own`, or "" when
+// it can. Shared with rctranslate, which checks the menu and dialog texts
+// by the same rules.
+inline std::string translationProblem(std::string_view own, std::string_view translated) {
+    const std::vector<std::string> ownSpecs = formatSpecifiers(own);
+    const std::vector<std::string> newSpecs = formatSpecifiers(translated);
+    if (ownSpecs != newSpecs)
+        return "its conversions (" + detail::joined(newSpecs) + ") differ from the original's (" +
+               detail::joined(ownSpecs) + ")";
+    const int ownMnemonics = mnemonicCount(own), newMnemonics = mnemonicCount(translated);
+    if (ownMnemonics != newMnemonics)
+        return "it has " + std::to_string(newMnemonics) + " mnemonic '&' where the original has " +
+               std::to_string(ownMnemonics);
+    const auto tabs = [](std::string_view t) { return std::count(t.begin(), t.end(), '\t'); };
+    if (tabs(own) != tabs(translated))
+        return "it has " + std::to_string(tabs(translated)) + " tab(s) where the original has " +
+               std::to_string(tabs(own));
+    const auto leading = [](std::string_view t) { return !t.empty() && t.front() == ' '; };
+    const auto trailing = [](std::string_view t) { return !t.empty() && t.back() == ' '; };
+    if (leading(own) != leading(translated))
+        return leading(own) ? "the original starts with a space and it does not"
+                            : "it starts with a space and the original does not";
+    if (trailing(own) != trailing(translated))
+        return trailing(own) ? "the original ends with a space and it does not"
+                             : "it ends with a space and the original does not";
+    if (own.find('|') != std::string_view::npos) {
+        const std::vector<std::string> a = detail::splitBars(own), b = detail::splitBars(translated);
+        if (a.size() != b.size())
+            return "it has " + std::to_string(b.size()) + " filter fields where the original has " +
+                   std::to_string(a.size());
+        for (size_t k = 1; k < a.size(); k += 2)
+            if (a[k] != b[k]) return "its filter pattern \"" + b[k] + "\" should be \"" + a[k] + "\"";
+    }
+    return std::string();
+}
+
+// Checks that `translated` (from `translatedFile`) gives every number of
+// `own` (from `ownFile`) exactly one usable text and has no other numbers.
+// Both lists come from parseStrings. Returns false with every problem in
+// `errors`, one "file:line: error: ..." per element.
+inline bool checkTranslation(const std::vector<Entry>& own, const std::string& ownFile,
+                             const std::vector<Entry>& translated, const std::string& translatedFile,
+                             std::vector<std::string>& errors) {
+    errors.clear();
+    std::map<int, const Entry*> byId;
+    for (const Entry& e : translated) byId.emplace(e.id, &e);
+    std::map<int, const Entry*> ownById;
+    for (const Entry& e : own) {
+        ownById.emplace(e.id, &e);
+        const auto it = byId.find(e.id);
+        if (it == byId.end()) {
+            errors.push_back(detail::at(ownFile, e.line) + "string " + std::to_string(e.id) +
+                             " has no translation in " + translatedFile);
+            continue;
+        }
+        const std::string problem = translationProblem(e.text, it->second->text);
+        if (!problem.empty())
+            errors.push_back(detail::at(translatedFile, it->second->line) + "string " + std::to_string(e.id) + ": " +
+                             problem);
+    }
+    for (const Entry& e : translated)
+        if (!ownById.count(e.id))
+            errors.push_back(detail::at(translatedFile, e.line) + "string " + std::to_string(e.id) +
+                             " is not one of the program's (" + ownFile + ")");
+    std::sort(errors.begin(), errors.end());
+    return errors.empty();
+}
+
+// The STRINGTABLE of a language pack, generated from `sourceName`.
+inline std::string translationRcText(const std::vector<Entry>& entries, const std::string& sourceName) {
+    std::string o = "// Generated by strgen from " + sourceName + "; edit that file, not this one.\n";
+    if (entries.empty()) return o;
+    o += "STRINGTABLE\nBEGIN\n";
+    for (const Entry& e : entries) o += "    " + std::to_string(e.id) + ", \"" + escapeRc(e.text) + "\"\n";
+    o += "END\n";
+    return o;
+}
+
 // Writes `content` to `path` through a temporary file renamed over it, so a
 // failed run never leaves a half-written output behind. A file that already
 // holds exactly `content` is left alone, so what includes it is not rebuilt.
@@ -358,31 +517,63 @@ inline bool writeFile(const std::string& path, const std::string& content, std::
 }  // namespace strgen
 
 #ifndef STRGEN_NO_MAIN
+namespace {
+
+// Reads and parses one strings file; reports its problems on stderr.
+bool readStrings(const std::string& path, std::vector<strgen::Entry>& entries) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "strgen: cannot open %s\n", path.c_str());
+        return false;
+    }
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        std::fprintf(stderr, "strgen: cannot read %s\n", path.c_str());
+        return false;
+    }
+    std::vector<std::string> errors;
+    if (!strgen::parseStrings(source, path, entries, errors)) {
+        for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        std::fprintf(stderr, "strgen: %zu error(s) in %s; nothing written\n", errors.size(), path.c_str());
+        return false;
+    }
+    return true;
+}
+
+int translationMain(const std::string& ownPath, const std::string& translatedPath, const std::string& outPath) {
+    std::vector<strgen::Entry> own, translated;
+    if (!readStrings(ownPath, own) || !readStrings(translatedPath, translated)) return 1;
+    std::vector<std::string> errors;
+    if (!strgen::checkTranslation(own, ownPath, translated, translatedPath, errors)) {
+        for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        std::fprintf(stderr, "strgen: %zu error(s) in the translation; nothing written\n", errors.size());
+        return 1;
+    }
+    std::string name = translatedPath;
+    const size_t src = name.rfind("/src/");
+    if (src != std::string::npos) name.erase(0, src + 1);
+    std::string error;
+    if (!strgen::writeFile(outPath, strgen::translationRcText(translated, name), error)) {
+        std::fprintf(stderr, "strgen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--translation") return translationMain(argv[2], argv[3], argv[4]);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: strgen <strings.txt> <outdir>\n");
+        std::fprintf(stderr,
+                     "usage: strgen <strings.txt> <outdir>\n"
+                     "       strgen --translation <strings.txt> <translated strings.txt> <out.rc>\n");
         return 2;
     }
     const std::string sourcePath = argv[1];
     const std::string outDir = argv[2];
-    std::ifstream in(sourcePath, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "strgen: cannot open %s\n", sourcePath.c_str());
-        return 1;
-    }
-    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        std::fprintf(stderr, "strgen: cannot read %s\n", sourcePath.c_str());
-        return 1;
-    }
-
     std::vector<strgen::Entry> entries;
-    std::vector<std::string> errors;
-    if (!strgen::parseStrings(source, sourcePath, entries, errors)) {
-        for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-        std::fprintf(stderr, "strgen: %zu error(s); nothing written\n", errors.size());
-        return 1;
-    }
+    if (!readStrings(sourcePath, entries)) return 1;
 
     const struct {
         const char* name;
