@@ -57,6 +57,9 @@ std::optional<std::vector<uint8_t>> readFile(const std::string& path);
 // through /bin/sh and waits for it (false when not under Wine or it could
 // not start); the Unix path of a Windows path ("" when there is none).
 bool underWine();
+// Starts a Unix program (a Windows path to it, with its arguments) under
+// Wine without waiting for it.
+bool startUnixProgram(const std::string& commandLine);
 bool runUnixShell(const std::string& command);
 std::string unixPathOf(const std::string& windowsPath);
 
@@ -189,7 +192,17 @@ bool bringToFront(HWND window);
 bool sendKeyChord(const std::vector<UINT>& chord);
 // Moves the real pointer to the middle of `window` and clicks the left
 // button there, as a person would.
+// Whether `at` (screen) lies on `window` or a child of it; when another
+// window covers it, the target's top-level window is raised first.
+bool reachableAt(HWND window, POINT at);
+// Whether the display shows `window`'s top-level window (under Wine, the X
+// server has mapped it), waiting up to `timeoutMs`.
+bool mappedOnDisplay(HWND window, DWORD timeoutMs = 5000);
 bool clickWithPointer(HWND window);
+// The same, again until `done` holds (messages are pumped while waiting):
+// a loaded machine under Wine now and then loses a click. False when it
+// never held after a few clicks.
+bool clickWithPointerUntil(HWND window, const std::function<bool()>& done, DWORD eachMs = 3000);
 
 // ---------------------------------------------------------------------------
 // Registry (HKEY_CURRENT_USER)

@@ -21,11 +21,13 @@ bool packFileExists() {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The user's language choice: the pack unless the built-in texts were chosen.
+// The user's language choice: the built-in texts until the pack is chosen
+// (Help > Language), so that a pack lying beside the program changes nothing
+// by itself.
 bool packChosen() {
     Shell& s = shell();
-    if (!s.store) return true;
-    return s.store->readText(kLanguageSection, kUsePackValue, 8) != "0";
+    if (!s.store) return false;
+    return s.store->readText(kLanguageSection, kUsePackValue, 8) == "1";
 }
 
 void showPlainDialog(HWND owner, int id) { showButtonDialog(id, owner, shell().programIcon); }

@@ -8,6 +8,7 @@
 #include "app/win32/controls.h"
 #include "app/win32/menus.h"
 #include "app/win32/text_window.h"
+#include "app/win32/views.h"
 #include "editor/win32/modifiers_window.h"
 #include "palette/win32/palette_window.h"
 #include "shell/win32/messages.h"
@@ -103,6 +104,11 @@ void changeLanguage(bool load, bool rebuild) {
         createModifiersWindow();
         showModifiersWindow();
     }
+    // Every view shows its texts anew: the format label and list, the tool's name.
+    s.toolName.clear();
+    refreshToolStatus();
+    forgetShownViews();
+    updateViews(kChangedEverything);
 }
 
 void showHelpTopics() { showHelpTopicsFrom("hhctrl.ocx"); }

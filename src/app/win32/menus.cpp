@@ -3,6 +3,7 @@
 #include "app/win32/menus.h"
 #include "app/win32/selection_view.h"
 
+#include <cstring>
 #include <string>
 
 #include "app/menu_rules.h"
@@ -168,10 +169,18 @@ void initMenuPopup(HMENU popup) {
     for (const MenuItemState& item : update.items) {
         UINT id = static_cast<UINT>(item.command);
         if (item.relabel) {
+            // The shortcut after the tab is the one the menu's own language
+            // writes ("Ctrl+Z", "Strg+Z"): it is kept from the item's text.
+            std::string text = item.text;
+            char current[256] = {};
+            GetMenuStringA(popup, id, current, sizeof current, MF_BYCOMMAND);
+            const char* tab = std::strchr(current, '\t');
+            const size_t ours = text.find('\t');
+            if (tab && ours != std::string::npos) text = text.substr(0, ours) + tab;
             MENUITEMINFOA info{};
             info.cbSize = sizeof info;
             info.fMask = MIIM_STRING;
-            info.dwTypeData = const_cast<char*>(item.text.c_str());
+            info.dwTypeData = text.data();
             SetMenuItemInfoA(popup, id, FALSE, &info);
         }
         EnableMenuItem(popup, id, MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED));

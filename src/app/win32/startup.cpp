@@ -371,7 +371,6 @@ bool beginProgram(HINSTANCE instance, const char* commandLine, int showState) {
     s.instance = instance;
     s.resourceModule = instance;
     s.store = std::make_unique<RegistrySettingsStore>(RegistrySettingsStore::defaultRoot());
-    bool packWanted = prepareLanguage(nullptr, 0);
     s.multiByteText = isMultiByteLanguage();
 
     // 4: the program's folder.
@@ -381,8 +380,8 @@ bool beginProgram(HINSTANCE instance, const char* commandLine, int showState) {
                                 &isLeadByteOfAnsiCodePage);
     setProgramFolders(s.programDir);
 
-    // 5: the language pack.
-    if (packWanted) loadLanguagePack();
+    // 5: the language pack, looked for in that folder.
+    if (prepareLanguage(nullptr, 0)) loadLanguagePack();
 
     // 6, 7: the platform.
     OSVERSIONINFOA v;

@@ -168,7 +168,13 @@ TEST_F(ScreenCapture, ADraggedAreaOfAnotherProgramsWindowReachesTheClipboard) {
     ASSERT_TRUE(clickControl(findChild(dialog, 833)));
     ASSERT_TRUE(waitUntil([&] { return buttonCheck(findChild(dialog, 833)) == BST_CHECKED; }, kTimeoutMs));
     screenshot("dialog");
-    ASSERT_TRUE(clickControl(findChild(dialog, IDOK)));
+    // A loaded machine under Wine now and then loses a click: again until the dialog is gone.
+    bool closed = false;
+    for (int attempt = 0; attempt < 4 && !closed; ++attempt) {
+        clickControl(findChild(dialog, IDOK));
+        closed = waitUntil([&] { return !IsWindowVisible(dialog); }, 3000);
+    }
+    ASSERT_TRUE(closed) << describeDialogs(p->id());
 
     HWND capture = waitForWindow(*p, "PXWCapture", kTimeoutMs);
     ASSERT_NE(capture, nullptr);

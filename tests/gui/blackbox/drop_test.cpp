@@ -123,7 +123,7 @@ TEST_F(DroppedFiles, DraggedFromTheDesktopEachBecomesItsFormat) {
     EXPECT_NE(windowText(GetDlgItem(problem, 870)).find("tiny7.bmp"), std::string::npos);
     screenshot("refused");
     ASSERT_TRUE(bringToFront(problem));
-    ASSERT_TRUE(clickWithPointer(GetDlgItem(problem, 884)));  // Skip this file
+    ASSERT_TRUE(clickWithPointerUntil(GetDlgItem(problem, 884), [&] { return !IsWindowVisible(problem); }));  // Skip
     ASSERT_TRUE(waitForWindowGone(problem, kTimeoutMs));
 
     HWND add = waitForDialog(*p, kTimeoutMs, "Import Image Format");
@@ -134,7 +134,7 @@ TEST_F(DroppedFiles, DraggedFromTheDesktopEachBecomesItsFormat) {
     EXPECT_NE(windowText(GetDlgItem(add, 870)).find("red64.png"), std::string::npos);
     screenshot("add-format");
     ASSERT_TRUE(bringToFront(add));
-    ASSERT_TRUE(clickWithPointer(GetDlgItem(add, 883)));  // Add Format
+    ASSERT_TRUE(clickWithPointerUntil(GetDlgItem(add, 883), [&] { return !IsWindowVisible(add); }));  // Add Format
     ASSERT_TRUE(waitForWindowGone(add, kTimeoutMs));
     ASSERT_TRUE(p->settle());
 

@@ -137,24 +137,6 @@ int checkedCaptureButton(HWND dialog) {
     return 0;
 }
 
-// A click of the left button in the middle of a control, with the pointer.
-void realClick(HWND control) {
-    const RECT r = gui::clientRect(control);
-    realPointerTo(control, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    realButton(true);
-    realButton(false);
-}
-
-// Real clicks on `control` until `done` holds; a loaded machine under Wine
-// now and then loses one.
-bool realClickUntil(HWND control, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        realClick(control);
-        if (pumpUntil(done, 3000)) return true;
-    }
-    return false;
-}
-
 class CaptureInproc : public InProcessTest {
 protected:
     void TearDown() override {
@@ -175,11 +157,12 @@ protected:
                 if (!GetDlgItem(d, kCaptureButtonCustom)) return false;
                 checkedOnOpening = checkedCaptureButton(d);
                 title = gui::windowText(d);
-                if (choose)
-                    EXPECT_TRUE(realClickUntil(GetDlgItem(d, choose),
+                if (choose) {
+                    EXPECT_TRUE(gui::clickWithPointerUntil(GetDlgItem(d, choose),
                                                [&] { return IsDlgButtonChecked(d, choose) == BST_CHECKED; }));
+                }
                 if (shotOfDialog) screenshot("dialog");
-                EXPECT_TRUE(realClickUntil(GetDlgItem(d, ok ? IDOK : IDCANCEL),
+                EXPECT_TRUE(gui::clickWithPointerUntil(GetDlgItem(d, ok ? IDOK : IDCANCEL),
                                            [&] { return !IsWindow(d) || !IsWindowVisible(d); }));
                 return true;
             });

@@ -211,15 +211,8 @@ bool xKey(WORD virtualKey, bool down) {
     static const bool available = gui::underWine() && GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES;
     const char* name = xKeyName(virtualKey);
     if (!available || !name) return false;
-    std::string command = std::string("Z:\\usr\\bin\\xdotool ") + (down ? "keydown " : "keyup ") + name;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    WaitForSingleObject(pi.hProcess, 5000);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return true;
+    // The caller waits for the key to arrive; Wine gives no handle to wait on.
+    return gui::startUnixProgram(std::string("Z:\\usr\\bin\\xdotool ") + (down ? "keydown " : "keyup ") + name);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/strings.h"
 #include "inproc_fixture.h"
 #include "shell/win32/messages.h"
+#include "editor/tools.h"
 #include "shell/win32/shell.h"
 
 namespace easelry::inproc {
@@ -59,11 +60,21 @@ protected:
             EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
             RECT item{};
             SendMessageA(list, LB_GETITEMRECT, choice, reinterpret_cast<LPARAM>(&item));
-            realPointerTo(list, {(item.left + item.right) / 2, (item.top + item.bottom) / 2});
-            realButton(true);
-            realButton(false);
-            pumpUntil([&] { return SendMessageA(list, LB_GETCURSEL, 0, 0) == choice; }, 2000);
-            gui::clickWithPointer(GetDlgItem(d, IDOK));
+            POINT middle{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+            POINT onScreen = middle;
+            ClientToScreen(list, &onScreen);
+            EXPECT_TRUE(gui::reachableAt(list, onScreen)) << "the list lies under "
+                                                          << gui::windowClass(WindowFromPoint(onScreen));
+            EXPECT_TRUE(gui::mappedOnDisplay(d)) << "the dialog is not on the display";
+            for (int attempt = 0; attempt < 4 && SendMessageA(list, LB_GETCURSEL, 0, 0) != choice; ++attempt) {
+                realPointerTo(list, middle);
+                realButton(true);
+                realButton(false);
+                pumpUntil([&] { return SendMessageA(list, LB_GETCURSEL, 0, 0) == choice; }, 2000);
+            }
+            EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), choice) << "the click on the list was not taken";
+            if (SendMessageA(list, LB_GETCURSEL, 0, 0) != choice) screenshot("language-list-missed");
+            EXPECT_TRUE(gui::clickWithPointerUntil(GetDlgItem(d, IDOK), [&] { return !IsWindowVisible(d); }));
             answered = true;
             return true;
         });
@@ -91,8 +102,15 @@ TEST_F(LanguageInproc, ThePackAndBackRebuildTheInterfaceAndKeepTheRecentFiles) {
     const ModuleTexts english = textsOf(s.instance);
     ASSERT_EQ(menuBarText(0), english.firstPopup);
     ASSERT_NE(german.firstPopup, english.firstPopup);
-    char recent[MAX_PATH] = {};
-    ASSERT_GT(GetMenuStringA(s.fileMenu, 1035, recent, sizeof recent, MF_BYCOMMAND), 0) << "the opened file is recent";
+    // The recent files are labelled when the File menu opens.
+    auto recentLabel = [&] {
+        menuItemState(0, 1035);
+        char text[MAX_PATH] = {};
+        GetMenuStringA(s.fileMenu, 1035, text, sizeof text, MF_BYCOMMAND);
+        return std::string(text);
+    };
+    const std::string recent = recentLabel();
+    ASSERT_NE(recent.find("recent"), std::string::npos) << "the opened file is recent";
     const HWND oldModifiers = s.paintModifiers;
 
     chooseLanguage(1);
@@ -101,17 +119,16 @@ TEST_F(LanguageInproc, ThePackAndBackRebuildTheInterfaceAndKeepTheRecentFiles) {
     EXPECT_EQ(gui::windowText(s.paletteWindow), german.palette);
     EXPECT_NE(s.paintModifiers, oldModifiers) << "made anew from the pack's template";
     EXPECT_TRUE(IsWindowVisible(s.paintModifiers));
-    char again[MAX_PATH] = {};
-    EXPECT_GT(GetMenuStringA(s.fileMenu, 1035, again, sizeof again, MF_BYCOMMAND), 0) << "the recent file stays";
-    EXPECT_STREQ(again, recent);
+    EXPECT_EQ(s.toolName, loadText(kToolPencil - 224)) << "the status bar names the tool in the pack's words";
+    EXPECT_NE(s.toolName, builtinText(kToolPencil - 224));
+    EXPECT_EQ(recentLabel(), recent) << "the recent file stays";
     screenshot("pack");
 
     chooseLanguage(0);
     ASSERT_FALSE(s.languagePackLoaded);
     EXPECT_EQ(menuBarText(0), english.firstPopup);
     EXPECT_EQ(gui::windowText(s.paletteWindow), english.palette);
-    EXPECT_GT(GetMenuStringA(s.fileMenu, 1035, again, sizeof again, MF_BYCOMMAND), 0);
-    EXPECT_STREQ(again, recent);
+    EXPECT_EQ(recentLabel(), recent);
 }
 
 // A pack whose string 32 asks for strings where the program passes numbers

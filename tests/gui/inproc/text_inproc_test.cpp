@@ -197,13 +197,14 @@ TEST_F(TextInproc, TheFontDialogAndAntiAliasedEdges) {
             PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             return true;
         });
-        gui::clickWithPointer(GetDlgItem(textWindow(), kFontButtonId));
+        gui::clickWithPointerUntil(GetDlgItem(textWindow(), kFontButtonId), [&] { return asked; });
         pumpUntil([&] { return asked && driver.handled > 0; }, 5000);
         pumpUntil([&] { return GetFocus() == edit(); }, 3000);
     }
     ASSERT_TRUE(asked) << "the font dialog did not open";
     int32_t r1 = 0, b1 = 0;
-    ASSERT_TRUE(floatingArea(l, t, r1, b1));
+    ASSERT_TRUE(floatingArea(l, t, r1, b1)) << "text \"" << gui::windowText(edit()) << "\", tool " << s.tools.currentTool
+                                            << ", window shown " << IsWindowVisible(textWindow());
     EXPECT_GT(b1 - t, b0 - t) << "the larger font draws a taller text";
     EXPECT_LT(s.settings.state.textFont.lfHeight, 0);
 

@@ -232,7 +232,9 @@ TEST(WindowsLoader, CreatesEachImageOfAWrittenFileAsTheCoreHoldsIt) {
         size_t pngEntries = 0;
         for (size_t i = 0; i < order.size(); ++i) pngEntries += entryIsPng(file, i) ? 1 : 0;
         // The 256 x 256 Windows XP image is stored PNG-compressed, as Windows expects it.
-        if (std::string(c.name) == "sizes") EXPECT_EQ(pngEntries, 1u);
+        if (std::string(c.name) == "sizes") {
+            EXPECT_EQ(pngEntries, 1u);
+        }
         for (size_t i = 0; i < order.size(); ++i) {
             const ImageFormat& rec = ws.formats[size_t(order[i])];
             SCOPED_TRACE(::testing::Message() << rec.width << "x" << rec.height << "x" << rec.colorFormat);

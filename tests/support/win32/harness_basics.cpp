@@ -166,6 +166,23 @@ std::vector<uint8_t> solidBitmapFile(int32_t width, int32_t height, uint32_t rgb
     return b;
 }
 
+bool startUnixProgram(const std::string& commandLine) {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string line = commandLine;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    // Wine starts a Unix program without a process object: hProcess comes
+    // back null and hThread holds whatever was there, perhaps the value of
+    // one of this process's live handles. Only the handles of a real
+    // process are closed.
+    if (pi.hProcess) {
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    return true;
+}
+
 bool runUnixShell(const std::string& command) {
     if (!underWine()) return false;
     // Wine does not wait for a Unix process's end: the command leaves a mark
@@ -176,13 +193,7 @@ bool runUnixShell(const std::string& command) {
     DeleteFileA(mark.c_str());
     const std::string unixMark = unixPathOf(mark);
     if (unixMark.empty()) return false;
-    std::string line = "Z:\\bin\\sh -c \"" + command + "; touch '" + unixMark + "'\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    if (!startUnixProgram("Z:\\bin\\sh -c \"" + command + "; touch '" + unixMark + "'\"")) return false;
     const bool done = waitUntil([&] { return GetFileAttributesA(mark.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000);
     DeleteFileA(mark.c_str());
     return done;

@@ -273,10 +273,55 @@ bool sendKeyChord(const std::vector<UINT>& chord) {
     return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
 }
 
+bool mappedOnDisplay(HWND window, DWORD timeoutMs) {
+    // Under Wine a window is visible to Windows before the X server maps it,
+    // and a click meanwhile reaches the window beneath: the X window that
+    // Wine made for the top-level window is asked for its state.
+    if (!underWine()) return true;
+    HWND root = GetAncestor(window, GA_ROOT);
+    const auto id = reinterpret_cast<uintptr_t>(GetPropA(root, "__wine_x11_whole_window"));
+    if (!id) return true;
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    const std::string out = std::string(folder) + "easelry-map-" + std::to_string(GetCurrentProcessId()) + ".txt";
+    const std::string unixOut = unixPathOf(out);
+    if (unixOut.empty()) return true;
+    const std::string command = "xwininfo -id " + std::to_string(id) + " > '" + unixOut + "' 2>&1";
+    const bool mapped = waitUntil(
+        [&] {
+            if (!runUnixShell(command)) return false;
+            const auto text = readFile(out);
+            const std::string state = text ? std::string(text->begin(), text->end()) : std::string();
+            return state.find("IsViewable") != std::string::npos;
+        },
+        timeoutMs, 50);
+    DeleteFileA(out.c_str());
+    return mapped;
+}
+
+bool reachableAt(HWND window, POINT at) {
+    // Another top-level window (a tool window shown late, a message box)
+    // may lie over the point: the target's own window is brought forward.
+    auto under = [&] {
+        HWND hit = WindowFromPoint(at);
+        return hit && (hit == window || IsChild(window, hit));
+    };
+    if (under()) return true;
+    HWND root = GetAncestor(window, GA_ROOT);
+    return waitUntil(
+        [&] {
+            SetWindowPos(root, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            SetForegroundWindow(root);
+            return under();
+        },
+        2000);
+}
+
 bool clickWithPointer(HWND window) {
     const RECT r = windowRect(window);
     if (r.right <= r.left || r.bottom <= r.top) return false;
     const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    if (!reachableAt(window, at) || !mappedOnDisplay(window)) return false;
     // Wine now and then drops one synthetic move: move until the pointer is there.
     if (!waitUntil(
             [&] {
@@ -291,6 +336,15 @@ bool clickWithPointer(HWND window) {
     inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     return SendInput(2, inputs, sizeof(INPUT)) == 2;
+}
+
+bool clickWithPointerUntil(HWND window, const std::function<bool()>& done, DWORD eachMs) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (done()) return true;
+        if (!clickWithPointer(window)) return done();
+        if (waitUntil(done, eachMs)) return true;
+    }
+    return false;
 }
 
 }  // namespace easelry::gui
