@@ -192,8 +192,8 @@ bool bringToFront(HWND window);
 bool sendKeyChord(const std::vector<UINT>& chord);
 // Moves the real pointer to the middle of `window` and clicks the left
 // button there, as a person would.
-// Whether `at` (screen) lies on `window` or a child of it; when another
-// window covers it, the target's top-level window is raised first.
+// Whether `at` (screen) lies on `window`'s top-level window; when another
+// window covers it, that top-level window is raised first.
 bool reachableAt(HWND window, POINT at);
 // Whether the display shows `window`'s top-level window (under Wine, the X
 // server has mapped it), waiting up to `timeoutMs`.

@@ -90,13 +90,19 @@ HWND mouseHolder(HWND window) {
 
 // A click on a control with the pointer: the button goes up once the
 // control has taken the mouse, as it does under a person's press.
+// A press lost on a loaded machine is made again.
 bool clickControl(HWND control) {
     const RECT r = windowRect(control);
-    if (!pointerTo(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2})) return false;
-    leftButton(true);
-    const bool pressed = waitUntil([&] { return mouseHolder(control) == control; }, 5000);
-    leftButton(false);
-    return pressed;
+    const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    if (!mappedOnDisplay(control) || !reachableAt(control, middle)) return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!pointerTo(middle)) return false;
+        leftButton(true);
+        const bool pressed = waitUntil([&] { return mouseHolder(control) == control; }, 3000);
+        leftButton(false);
+        if (pressed) return true;
+    }
+    return false;
 }
 
 // The main toolbar of the frame (the one holding Paste).

@@ -302,12 +302,13 @@ bool mappedOnDisplay(HWND window, DWORD timeoutMs) {
 bool reachableAt(HWND window, POINT at) {
     // Another top-level window (a tool window shown late, a message box)
     // may lie over the point: the target's own window is brought forward.
+    // Within the target's window the hit may be a group box around it.
+    HWND root = GetAncestor(window, GA_ROOT);
     auto under = [&] {
         HWND hit = WindowFromPoint(at);
-        return hit && (hit == window || IsChild(window, hit));
+        return hit && GetAncestor(hit, GA_ROOT) == root;
     };
     if (under()) return true;
-    HWND root = GetAncestor(window, GA_ROOT);
     return waitUntil(
         [&] {
             SetWindowPos(root, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
