@@ -31,10 +31,15 @@ def ms(b):
     return t * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[unit]
 
 
+def duration(t):
+    """A time in milliseconds, in microseconds when it is small."""
+    return f"{t * 1000:.1f} µs" if t < 0.1 else f"{t:.2f} ms"
+
+
 def row(rows, what, ours, peer, peer_name, goal, limit=None):
     ratio = ours / peer if peer else float("nan")
     met = "" if limit is None else ("yes" if ratio <= limit else "no")
-    rows.append(f"| {what} | {ours:.2f} ms | {peer_name} {peer:.2f} ms | {ratio:.2f} | {goal} | {met} |")
+    rows.append(f"| {what} | {duration(ours)} | {peer_name} {duration(peer)} | {ratio:.3g} | {goal} | {met} |")
 
 
 def main():
@@ -70,6 +75,10 @@ def main():
         ours, peer = get(f"BM_GifEncode_Core/noisy:{noisy}"), get(f"BM_GifEncode_Giflib/noisy:{noisy}")
         if ours and peer:
             row(rows, f"GIF encode ({'noisy' if noisy else 'flat'})", ms(ours), ms(peer), "giflib", "<= 1", 1.0)
+    for name in ("small", "sixteen", "truecolor256"):
+        ours, peer = get(f"BM_IconReadWrite_Core/{name}"), get(f"BM_IconReadWrite_Pillow/{name}/manual_time")
+        if ours and peer:
+            row(rows, f"icon read + write {name}", ms(ours), ms(peer), "Pillow", "< 1", 1.0)
     imp = get("BM_ImportLargePng/iterations:5/manual_time")
     if imp and imp.get("magick_ms"):
         row(rows, "4000 x 3000 PNG into 128 x 128", imp["core_ms"], imp["magick_ms"], "ImageMagick read+resize",

@@ -7,7 +7,7 @@ packages=(
   # native build and tests
   g++ make cmake ninja-build pkg-config zlib1g-dev googletest libgtest-dev libbenchmark-dev
   # benchmarks only: the libraries the program's own code is compared with
-  libimagequant-dev libpng-dev libgif-dev libmagickcore-6.q16-dev
+  libimagequant-dev libpng-dev libgif-dev libmagickcore-6.q16-dev libpython3-dev
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # the Windows program

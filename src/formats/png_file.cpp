@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "formats/crc32.h"
@@ -399,10 +400,9 @@ void appendChunk(std::vector<uint8_t>& out, const char* type, std::span<const ui
     out.insert(out.end(), tail, tail + 4);
 }
 
-// Filters the row `cur` of n bytes of RGBA pixels with `type` into `out`
-// and returns the sum of the filtered bytes. `prev` is the unfiltered row
-// above; Up, Average and Paeth are tried only where there is one.
-uint64_t filterRow(int type, const uint8_t* cur, const uint8_t* prev, uint8_t* out, size_t n) {
+// Filters the row `cur` of n bytes of RGBA pixels with `type` into `out`.
+// `prev` is the unfiltered row above (Up, Average and Paeth need one).
+void filterRow(int type, const uint8_t* cur, const uint8_t* prev, uint8_t* out, size_t n) {
     constexpr size_t bpp = 4;
     const size_t first = std::min(bpp, n);
     switch (type) {
@@ -425,9 +425,62 @@ uint64_t filterRow(int type, const uint8_t* cur, const uint8_t* prev, uint8_t* o
             std::memcpy(out, cur, n);
             break;
     }
-    uint64_t sum = 0;
-    for (size_t i = 0; i < n; ++i) sum += out[i];
-    return sum;
+}
+
+// The filter type whose filtered bytes (each 0..255) sum least for the row
+// `cur`, ties to the first of None, Sub and, with a row above, Up, Average
+// and Paeth; all are scored in one pass over the row, none written.
+int bestFilter(const uint8_t* cur, const uint8_t* prev, size_t n) {
+    constexpr size_t bpp = 4;
+    uint64_t sum[5] = {};
+    const size_t first = std::min(bpp, n);
+    if (!prev) {
+        for (size_t i = 0; i < first; ++i) sum[0] += uint32_t(cur[i]), sum[1] += uint32_t(cur[i]);
+        for (size_t i = bpp; i < n; ++i) {
+            sum[0] += uint32_t(cur[i]);
+            sum[1] += uint32_t(uint8_t(cur[i] - cur[i - bpp]));
+        }
+        return sum[1] < sum[0] ? 1 : 0;
+    }
+    for (size_t i = 0; i < first; ++i) {
+        sum[0] += uint32_t(cur[i]);
+        sum[1] += uint32_t(cur[i]);
+        sum[2] += uint32_t(uint8_t(cur[i] - prev[i]));
+        sum[3] += uint32_t(uint8_t(cur[i] - (prev[i] >> 1)));
+        sum[4] += uint32_t(uint8_t(cur[i] - prev[i]));
+    }
+    // Blocks of 16 bytes, each byte the same operations (which the compiler
+    // runs several at a time), with a sum per byte position; then the rest.
+    constexpr size_t kBlock = 16;
+    uint32_t lanes[5][kBlock] = {};
+    size_t i = bpp;
+    for (; i + kBlock <= n; i += kBlock) {
+        for (size_t k = 0; k < kBlock; ++k) {
+            const int x = cur[i + k], a = cur[i + k - bpp], b = prev[i + k], c = prev[i + k - bpp];
+            // Paeth without branches: the nearest of a, b and c to a + b - c.
+            const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+            const int predictor = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+            lanes[0][k] += uint32_t(uint8_t(x));
+            lanes[1][k] += uint32_t(uint8_t(x - a));
+            lanes[2][k] += uint32_t(uint8_t(x - b));
+            lanes[3][k] += uint32_t(uint8_t(x - ((a + b) >> 1)));
+            lanes[4][k] += uint32_t(uint8_t(x - predictor));
+        }
+    }
+    for (; i < n; ++i) {
+        const int x = cur[i], a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
+        sum[0] += uint32_t(uint8_t(x));
+        sum[1] += uint32_t(uint8_t(x - a));
+        sum[2] += uint32_t(uint8_t(x - b));
+        sum[3] += uint32_t(uint8_t(x - ((a + b) >> 1)));
+        sum[4] += uint32_t(uint8_t(x - paeth(uint8_t(a), uint8_t(b), uint8_t(c))));
+    }
+    for (int type = 0; type < 5; ++type)
+        for (size_t k = 0; k < kBlock; ++k) sum[type] += lanes[type][k];
+    int best = 0;
+    for (int type = 1; type <= 4; ++type)
+        if (sum[type] < sum[best]) best = type;
+    return best;
 }
 
 }  // namespace
@@ -512,41 +565,30 @@ bool encodePng(const Picture& picture, std::vector<uint8_t>& out) {
     const uint64_t dataSize = uint64_t(h) * (1 + uint64_t(rowBytes));
     if (dataSize > uint64_t(std::numeric_limits<uLong>::max())) return false;
     try {
-        // The image as the file holds it, top row first: red, green, blue, alpha.
-        std::vector<uint8_t> rgba(h * rowBytes);
+        // Rows as the file holds them, top row first: red, green, blue,
+        // alpha, each made when it is filtered, beside the one above it.
+        std::unique_ptr<uint8_t[]> rows(new uint8_t[2 * rowBytes]);
         const uint32_t stride = picture.stride();
+        std::unique_ptr<uint8_t[]> data(new uint8_t[static_cast<size_t>(dataSize)]);
         for (size_t y = 0; y < h; ++y) {
+            uint8_t* cur = rows.get() + (y & 1) * rowBytes;
+            const uint8_t* prev = y > 0 ? rows.get() + ((y - 1) & 1) * rowBytes : nullptr;
             const uint8_t* src = picture.bits.data() + (h - 1 - y) * size_t(stride);
-            uint8_t* dst = rgba.data() + y * rowBytes;
             for (size_t x = 0; x < w; ++x) {
-                dst[4 * x] = src[4 * x + 2];
-                dst[4 * x + 1] = src[4 * x + 1];
-                dst[4 * x + 2] = src[4 * x];
-                dst[4 * x + 3] = src[4 * x + 3];
+                cur[4 * x] = src[4 * x + 2];
+                cur[4 * x + 1] = src[4 * x + 1];
+                cur[4 * x + 2] = src[4 * x];
+                cur[4 * x + 3] = src[4 * x + 3];
             }
-        }
-        std::vector<uint8_t> data(static_cast<size_t>(dataSize));
-        std::vector<uint8_t> trial(rowBytes);
-        for (size_t y = 0; y < h; ++y) {
-            const uint8_t* cur = rgba.data() + y * rowBytes;
-            const uint8_t* prev = y > 0 ? cur - rowBytes : nullptr;
-            // The best so far stays in the data; a better trial takes its place.
-            uint8_t* dst = data.data() + y * (1 + rowBytes);
-            dst[0] = 0;
-            uint64_t bestSum = filterRow(0, cur, prev, dst + 1, rowBytes);
-            for (int type = 1; type <= (prev ? 4 : 1); ++type) {
-                const uint64_t sum = filterRow(type, cur, prev, trial.data(), rowBytes);
-                if (sum < bestSum) {
-                    bestSum = sum;
-                    dst[0] = uint8_t(type);
-                    std::memcpy(dst + 1, trial.data(), rowBytes);
-                }
-            }
+            uint8_t* dst = data.get() + y * (1 + rowBytes);
+            const int type = bestFilter(cur, prev, rowBytes);
+            dst[0] = uint8_t(type);
+            filterRow(type, cur, prev, dst + 1, rowBytes);
         }
 
         uLongf packedSize = compressBound(uLong(dataSize));
-        std::vector<uint8_t> packed(static_cast<size_t>(packedSize));
-        if (compress(packed.data(), &packedSize, data.data(), uLong(dataSize)) != Z_OK) return false;
+        std::unique_ptr<uint8_t[]> packed(new uint8_t[static_cast<size_t>(packedSize)]);
+        if (compress(packed.get(), &packedSize, data.get(), uLong(dataSize)) != Z_OK) return false;
         if (uint64_t(packedSize) > kMaxChunkLength) return false;
 
         uint8_t ihdr[kIhdrDataSize] = {};
@@ -557,7 +599,7 @@ bool encodePng(const Picture& picture, std::vector<uint8_t>& out) {
         out.reserve(kPngSignatureSize + 3 * kChunkOverhead + kIhdrDataSize + size_t(packedSize));
         out.insert(out.end(), kSignature, kSignature + kPngSignatureSize);
         appendChunk(out, "IHDR", ihdr);
-        appendChunk(out, "IDAT", std::span<const uint8_t>(packed.data(), size_t(packedSize)));
+        appendChunk(out, "IDAT", std::span<const uint8_t>(packed.get(), size_t(packedSize)));
         appendChunk(out, "IEND", {});
     } catch (const std::bad_alloc&) {
         out.clear();
