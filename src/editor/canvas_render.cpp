@@ -2,7 +2,12 @@
 #include "editor/canvas_render.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <vector>
 
@@ -21,6 +26,29 @@ int32_t editModeOf(const CanvasView& view) {
 
 int32_t textureSquare(const CanvasView& view) {
     return view.textureSquare == 4 || view.textureSquare == 16 ? view.textureSquare : 8;
+}
+
+// A finished canvas row written to its place in the canvas. The canvas is
+// larger than the caches and is not read again here: on x86 the row goes
+// with stores that bypass the cache (no line is fetched only to be
+// overwritten); elsewhere it is a plain copy.
+void streamRow(uint32_t* dst, const uint32_t* src, size_t n) {
+#if defined(__SSE2__)
+    size_t i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 15) != 0; ++i) dst[i] = src[i];
+    for (; i + 4 <= n; i += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    for (; i < n; ++i) dst[i] = src[i];
+#else
+    std::memcpy(dst, src, n * sizeof(uint32_t));
+#endif
+}
+
+// The streamed rows made visible to later reads, as ordinary stores are.
+void streamed() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 // Everything a cell's paint needs that does not change from cell to cell.
@@ -114,6 +142,42 @@ struct CellPainter {
             over1 += div255(((texture1 >> shift) & 0xFF) * (255 - a)) << shift;
             over2 += div255(((texture2 >> shift) & 0xFF) * (255 - a)) << shift;
         }
+    }
+
+    // The colours of a row of n cells, each as colours() gives it; whether
+    // any of them is checkered. Windows XP pixels blended over the
+    // background (no texture) go through one loop of plain arithmetic the
+    // compiler runs several at a time, True Color ones through another.
+    bool coloursRow(const PixelState* states, int32_t n, uint32_t* over1, uint32_t* over2) const {
+        const int32_t mode = display.xpEditMode;
+        const bool blended = mode == kXpViewBlendedEditAll || mode == kXpViewBlendedEditColor ||
+                             mode == kXpViewBlendedEditAlpha;
+        if (image.bitCount() == 32 && !texture && blended) {
+            const uint32_t bgR = view.background & 0xFF, bgG = (view.background >> 8) & 0xFF,
+                           bgB = (view.background >> 16) & 0xFF;
+            for (int32_t i = 0; i < n; ++i) {
+                const uint32_t v = states[i].value, a = v >> 24, rest = 255 - a;
+                const uint32_t r = div255((v & 0xFF) * a) + div255(bgR * rest);
+                const uint32_t g = div255(((v >> 8) & 0xFF) * a) + div255(bgG * rest);
+                const uint32_t b = div255(((v >> 16) & 0xFF) * a) + div255(bgB * rest);
+                over1[i] = over2[i] = bufferPixel(r | (g << 8) | (b << 16));
+            }
+            return false;
+        }
+        if (image.bitCount() == 24 && !texture) {
+            // True Color: a pixel shows its own colour unless the mask takes it.
+            for (int32_t i = 0; i < n; ++i) {
+                if (states[i].mask) colours(states[i], over1[i], over2[i]);
+                else over1[i] = over2[i] = bufferPixel(states[i].value & 0xFFFFFFu);
+            }
+            return false;
+        }
+        bool checkered = false;
+        for (int32_t i = 0; i < n; ++i) {
+            colours(states[i], over1[i], over2[i]);
+            checkered |= over1[i] != over2[i];
+        }
+        return checkered;
     }
 
     // Whether canvas pixel (px, py) of a textured cell shows grid colour 2.
@@ -243,11 +307,12 @@ bool renderCanvas(const ImageFormat& image, const CanvasView& view, PixelBuffer&
     const int32_t w = canvas.width, h = canvas.height;
     const size_t rowBytes = size_t(w) * 4;
     std::vector<PixelState> states;
-    std::vector<uint32_t> over1, over2, gridRow[2];
+    std::vector<uint32_t> over1, over2, gridRow[2], variant[2];
     try {
         states.resize(size_t(image.width));
         over1.resize(size_t(image.width));
         over2.resize(size_t(image.width));
+        for (auto& row : variant) row.resize(size_t(w));
         if (g)
             for (auto& row : gridRow) row.resize(size_t(w));
     } catch (const std::bad_alloc&) {
@@ -260,53 +325,49 @@ bool renderCanvas(const ImageFormat& image, const CanvasView& view, PixelBuffer&
     uint32_t* data = canvas.pixels.data();
     for (int32_t y = 0; y < image.height; ++y) {
         readRow(image, y, states.data());
-        bool checkered = false;
-        for (int32_t x = 0; x < image.width; ++x) {
-            painter.colours(states[size_t(x)], over1[size_t(x)], over2[size_t(x)]);
-            checkered |= over1[size_t(x)] != over2[size_t(x)];
-        }
+        const bool checkered = painter.coloursRow(states.data(), image.width, over1.data(), over2.data());
         const int32_t top = y * view.cellHeight, cellRows = std::min(view.cellHeight - g, h - top);
         // The distinct rows: under a grid the two parities of the canvas row
         // (the grid's columns alternate), under the texture the checker's two
-        // phases; each is written once, in the canvas, and copied from there.
+        // phases; each is made once, in a row of its own, and every canvas
+        // row is written from one of them.
         const bool textured = painter.texture && checkered;
-        const int variants = (g || textured) ? std::min(2, cellRows) : 1;
-        int32_t madeAt[2] = {-1, -1};  // the canvas row holding each variant
+        bool made[2] = {false, false};
         for (int32_t dy = 0; dy < cellRows; ++dy) {
             const int32_t py = top + dy;
             const int k = g ? (py & 1) : textured ? (painter.checkerTwo(0, py) ? 1 : 0) : 0;
-            uint32_t* out = data + size_t(py) * size_t(w);
-            if (madeAt[k] >= 0) {
-                std::memcpy(out, data + size_t(madeAt[k]) * size_t(w), rowBytes);
-                continue;
-            }
-            if (variants == 2 && g && madeAt[k ^ 1] >= 0) {
+            uint32_t* row = variant[k].data();
+            if (made[k]) {
+                // made for an earlier canvas row of this image row
+            } else if (g && made[k ^ 1]) {
                 // The other parity: the same cells, the grid's columns of this one.
-                std::memcpy(out, data + size_t(madeAt[k ^ 1]) * size_t(w), rowBytes);
+                std::memcpy(row, variant[k ^ 1].data(), rowBytes);
                 for (int32_t x = 0; x < image.width; ++x) {
                     const int32_t from = x * view.cellWidth + view.cellWidth - g;
-                    for (int32_t px = from; px < std::min(from + g, w); ++px) out[px] = gridRow[k][size_t(px)];
+                    for (int32_t px = from; px < std::min(from + g, w); ++px) row[px] = gridRow[k][size_t(px)];
                 }
             } else {
                 for (int32_t x = 0; x < image.width; ++x) {
                     const int32_t left = x * view.cellWidth, right = std::min(left + view.cellWidth - g, w);
                     const uint32_t a = over1[size_t(x)], b = over2[size_t(x)];
                     if (a == b) {
-                        std::fill(out + left, out + right, a);
+                        std::fill(row + left, row + right, a);
                     } else {
                         // Textured cells have no grid: the checker runs over the whole width.
-                        for (int32_t px = left; px < right; ++px) out[px] = (painter.squareColumn[px & 31] ^ k) ? b : a;
+                        for (int32_t px = left; px < right; ++px) row[px] = (painter.squareColumn[px & 31] ^ k) ? b : a;
                     }
                     for (int32_t px = right; px < std::min(left + view.cellWidth, w); ++px)
-                        out[px] = gridRow[k][size_t(px)];
+                        row[px] = gridRow[k][size_t(px)];
                 }
             }
-            madeAt[k] = py;
+            made[k] = true;
+            streamRow(data + size_t(py) * size_t(w), row, size_t(w));
         }
         // The grid's own rows below the cells.
         for (int32_t py = top + cellRows; py < std::min(top + view.cellHeight, h); ++py)
-            std::memcpy(data + size_t(py) * size_t(w), gridRow[py & 1].data(), rowBytes);
+            streamRow(data + size_t(py) * size_t(w), gridRow[py & 1].data(), size_t(w));
     }
+    streamed();
     return true;
 }
 
