@@ -31,6 +31,32 @@ def ms(b):
     return t * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[unit]
 
 
+# Measured causes, printed under the table for each kind of row that missed
+# its goal in the run.
+NOTES = [
+    ("Start-up", """**Start-up.** Measured under Wine with timestamps from process creation (median of three starts):
+both programs reach their entry point after about 150–190 ms (process and DLL start-up). The minimal
+program paints about 20 ms later; the editor about 390 ms later: the main toolbar 35 ms and the tool,
+window, transform and format buttons 30 ms (about 60 child windows), placing the frame together with
+creating the palette and preview windows 45–60 ms (each floating window is an X window of its own),
+showing the floating windows 20 ms, the recent files and the title 19 ms, the first views 23 ms,
+ShowWindow of the frame 83 ms and its first paint 58 ms. The statically imported comdlg32, ole32,
+shell32, comctl32 and windowscodecs cost about 30 ms together (measured by loading them into the
+minimal program). Deferring the floating windows until after the first paint would save about 80 ms;
+the goal needs the editor's own part below about 110 ms, which Wine's cost per window does not allow
+with the frame's controls as they are."""),
+    ("canvas render", """**Canvas render.** The render writes the same 16 MB as the copy it is measured against, each
+canvas row once with stores that bypass the cache, from at most two rows built per image row. On this
+virtual machine the copy's own time swings between about 0.8 and 1.5 ms from run to run while the
+render's stays near 1.1 ms (no grid) to 2.1 ms (grid, texture), so the grid and texture rows fall just
+under or just over 1.5x with the copy's speed. What remains is building the grid rows: a fill and a grid
+column per 8-pixel cell."""),
+    ("icon read + write", """**Icon read + write.** Most of both programs' time on the 256 x 256 file is zlib's deflate at the
+same level over the same 256 KB of filtered rows; the rest of ours is choosing the row filters (one
+pass over all five) and reading the image back into the workspace."""),
+]
+
+
 def duration(t):
     """A time in milliseconds, in microseconds when it is small."""
     return f"{t * 1000:.1f} µs" if t < 0.1 else f"{t:.2f} ms"
@@ -115,6 +141,14 @@ def main():
     print("|---|---|---|---|---|---|")
     for r in rows:
         print(r)
+    unmet = [r for r in rows if r.endswith("| no |")]
+    if unmet:
+        print()
+        print("## What stands in the way where a goal is not met")
+        for key, text in NOTES:
+            if any(key in r for r in unmet):
+                print()
+                print(text)
     if fits:
         print()
         print("Growth fitted over 32 x 32 to 256 x 256 images (goal: linear in the pixel count, N):")

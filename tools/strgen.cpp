@@ -34,6 +34,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/format_specifiers.h"
+
+using easelry::formatSpecifiers;
+
 namespace strgen {
 
 struct Entry {
@@ -335,38 +339,6 @@ inline std::string rcText(const std::vector<Entry>& entries) {
 // ---------------------------------------------------------------------------
 // Translations
 // ---------------------------------------------------------------------------
-
-// The printf conversion specifications of a text in order, each whole
-// ("%d", "%02X", "%-*s"); "%%" is a literal and not listed. A '%' that does
-// not begin a complete specification is listed as it stands, so that it
-// never matches a real one. These are the rules the shell applies when it
-// takes a text from a language pack, so a pack built here is never refused.
-inline std::vector<std::string> formatSpecifiers(std::string_view text) {
-    std::vector<std::string> out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') continue;
-        const size_t start = i++;
-        if (i < text.size() && text[i] == '%') continue;
-        auto any = [&](std::string_view set) {
-            while (i < text.size() && set.find(text[i]) != std::string_view::npos) ++i;
-        };
-        any("-+ #0'");
-        any("0123456789*");
-        if (i < text.size() && text[i] == '.') {
-            ++i;
-            any("0123456789*");
-        }
-        any("hlLqjztI64");
-        if (i < text.size() && std::string_view("diouxXeEfFgGaAcspn").find(text[i]) != std::string_view::npos) {
-            out.emplace_back(text.substr(start, i - start + 1));
-        } else {
-            out.emplace_back(text.substr(start, std::min(i, text.size()) - start));
-            if (i >= text.size()) break;
-            --i;  // the character after the broken specification is read again
-        }
-    }
-    return out;
-}
 
 // How many mnemonic ampersands a text has ("&&" is a literal ampersand).
 inline int mnemonicCount(std::string_view text) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/format_specifiers.h"
+
 namespace easelry {
 
 using StringLookup = std::function<std::string(int id)>;
@@ -14,11 +16,6 @@ using StringLookup = std::function<std::string(int id)>;
 // The program's own text of string `id`, or "" when there is none.
 std::string builtinText(int id);
 
-// The printf conversion specifications of a text in order, each whole
-// ("%d", "%02X", "%-*s"); "%%" is a literal and not listed. A '%' that does
-// not begin a complete specification is listed as it stands, so that it
-// never matches a real one.
-std::vector<std::string> formatSpecifiers(std::string_view text);
 
 // A text from a language pack for string `id`: taken when its
 // specifications are exactly those of the program's own text (a format

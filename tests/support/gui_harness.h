@@ -204,6 +204,31 @@ bool clickWithPointer(HWND window);
 // never held after a few clicks.
 bool clickWithPointerUntil(HWND window, const std::function<bool()>& done, DWORD eachMs = 3000);
 
+// A top-most borderless window of one colour at `place` (screen), as
+// another program's window would be; gone with the object.
+class SolidWindow {
+public:
+    SolidWindow(COLORREF color, RECT place);
+    ~SolidWindow();
+    SolidWindow(const SolidWindow&) = delete;
+    SolidWindow& operator=(const SolidWindow&) = delete;
+    HWND window() const { return window_; }
+
+private:
+    HBRUSH brush_ = nullptr;
+    HWND window_ = nullptr;
+};
+
+// The bitmap on the clipboard (CF_BITMAP), read as 0x00RRGGBB pixels,
+// rows from the top; `present` false when there is none.
+struct ClipboardBitmap {
+    bool present = false;
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    bool allAre(uint32_t rgb) const;
+};
+ClipboardBitmap clipboardBitmap();
+
 // ---------------------------------------------------------------------------
 // Registry (HKEY_CURRENT_USER)
 // ---------------------------------------------------------------------------

@@ -24,31 +24,8 @@ constexpr RECT kSolidPlace{660, 760, 960, 1000};
 POINT onSolid(int dx, int dy) { return POINT{kSolidPlace.left + dx, kSolidPlace.top + dy}; }
 
 // A window of one colour, above every other window.
-class SolidWindow {
-public:
-    SolidWindow() {
-        WNDCLASSA c{};
-        c.lpfnWndProc = DefWindowProcA;
-        c.hInstance = GetModuleHandleA(nullptr);
-        c.hbrBackground = brush_ = CreateSolidBrush(kSolid);
-        c.lpszClassName = "CaptureBlackBoxSolid";
-        RegisterClassA(&c);
-        window_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "CaptureBlackBoxSolid", "",
-                                  WS_POPUP | WS_VISIBLE, kSolidPlace.left, kSolidPlace.top,
-                                  kSolidPlace.right - kSolidPlace.left, kSolidPlace.bottom - kSolidPlace.top, nullptr,
-                                  nullptr, c.hInstance, nullptr);
-        UpdateWindow(window_);
-    }
-    ~SolidWindow() {
-        DestroyWindow(window_);
-        UnregisterClassA("CaptureBlackBoxSolid", GetModuleHandleA(nullptr));
-        DeleteObject(brush_);
-    }
-    HWND window() const { return window_; }
-
-private:
-    HBRUSH brush_ = nullptr;
-    HWND window_ = nullptr;
+struct SolidWindow : gui::SolidWindow {
+    SolidWindow() : gui::SolidWindow(kSolid, kSolidPlace) {}
 };
 
 uint32_t screenPixel(POINT p) {
@@ -111,36 +88,6 @@ HWND mainToolbar(HWND frame) {
         if (windowClass(child) == TOOLBARCLASSNAMEA && SendMessageA(child, TB_COMMANDTOINDEX, 1045, 0) >= 0)
             return child;
     return nullptr;
-}
-
-struct ClipboardPicture {
-    int32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows from the top
-};
-
-bool readClipboardBitmap(ClipboardPicture& out) {
-    if (!OpenClipboard(nullptr)) return false;
-    bool ok = false;
-    if (auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) {
-        BITMAP info{};
-        if (GetObjectA(bitmap, sizeof info, &info) && info.bmWidth > 0 && info.bmHeight > 0) {
-            out.width = info.bmWidth;
-            out.height = info.bmHeight;
-            out.pixels.assign(size_t(out.width) * size_t(out.height), 0);
-            BITMAPINFO bi{};
-            bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-            bi.bmiHeader.biWidth = out.width;
-            bi.bmiHeader.biHeight = -out.height;
-            bi.bmiHeader.biPlanes = 1;
-            bi.bmiHeader.biBitCount = 32;
-            HDC screen = GetDC(nullptr);
-            ok = GetDIBits(screen, bitmap, 0, UINT(out.height), out.pixels.data(), &bi, DIB_RGB_COLORS) == out.height;
-            ReleaseDC(nullptr, screen);
-            for (uint32_t& p : out.pixels) p &= 0xFFFFFF;
-        }
-    }
-    CloseClipboard();
-    return ok;
 }
 
 using ScreenCapture = BlackBoxTest;
@@ -210,8 +157,8 @@ TEST_F(ScreenCapture, ADraggedAreaOfAnotherProgramsWindowReachesTheClipboard) {
     ASSERT_TRUE(waitForWindowGone(box, kTimeoutMs));
     EXPECT_FALSE(IsWindow(capture));
 
-    ClipboardPicture got;
-    ASSERT_TRUE(readClipboardBitmap(got));
+    const ClipboardBitmap got = clipboardBitmap();
+    ASSERT_FALSE(got.pixels.empty());
     EXPECT_EQ(got.width, 60);
     EXPECT_EQ(got.height, 35);
     size_t other = 0;

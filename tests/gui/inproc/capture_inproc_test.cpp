@@ -30,65 +30,11 @@ constexpr RECT kSolidPlace{660, 760, 960, 1000};
 POINT onSolid(int dx, int dy) { return POINT{kSolidPlace.left + dx, kSolidPlace.top + dy}; }
 
 // A window of one colour on the screen, as another program's would be.
-class SolidWindow {
-public:
-    SolidWindow() {
-        WNDCLASSA c{};
-        c.lpfnWndProc = DefWindowProcA;
-        c.hInstance = GetModuleHandleA(nullptr);
-        c.hbrBackground = brush_ = CreateSolidBrush(kSolid);
-        c.lpszClassName = "CaptureTestSolid";
-        RegisterClassA(&c);
-        window_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "CaptureTestSolid", "", WS_POPUP | WS_VISIBLE,
-                                  kSolidPlace.left, kSolidPlace.top, kSolidPlace.right - kSolidPlace.left,
-                                  kSolidPlace.bottom - kSolidPlace.top, nullptr, nullptr, c.hInstance, nullptr);
-        UpdateWindow(window_);
-    }
-    ~SolidWindow() {
-        DestroyWindow(window_);
-        UnregisterClassA("CaptureTestSolid", GetModuleHandleA(nullptr));
-        DeleteObject(brush_);
-    }
-    HWND window() const { return window_; }
-
-private:
-    HBRUSH brush_ = nullptr;
-    HWND window_ = nullptr;
+struct SolidWindow : gui::SolidWindow {
+    SolidWindow() : gui::SolidWindow(kSolid, kSolidPlace) {}
 };
 
-struct ClipboardPicture {
-    bool present = false;
-    int32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows from the top
-    bool allAre(uint32_t rgb) const {
-        if (pixels.empty()) return false;
-        for (uint32_t p : pixels)
-            if (p != rgb) return false;
-        return true;
-    }
-};
-
-ClipboardPicture clipboardBitmap() {
-    ClipboardPicture out;
-    if (!OpenClipboard(nullptr)) return out;
-    if (auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) {
-        BITMAP info{};
-        if (GetObjectA(bitmap, sizeof info, &info)) {
-            out.present = true;
-            out.width = info.bmWidth;
-            out.height = info.bmHeight;
-            out.pixels.resize(size_t(out.width) * size_t(out.height));
-            BITMAPINFO bi = topDownInfo32(out.width, out.height);
-            HDC screen = GetDC(nullptr);
-            if (GetDIBits(screen, bitmap, 0, UINT(out.height), out.pixels.data(), &bi, DIB_RGB_COLORS) != out.height)
-                out.pixels.clear();
-            ReleaseDC(nullptr, screen);
-            for (uint32_t& p : out.pixels) p &= 0xFFFFFF;
-        }
-    }
-    CloseClipboard();
-    return out;
-}
+using gui::clipboardBitmap;
 
 std::string clipboardText() {
     std::string text;
@@ -240,7 +186,7 @@ TEST_F(CaptureInproc, DialogKeepsTheChoiceAndACustomDragIsCaptured) {
     EXPECT_FALSE(IsIconic(shell().frame));
     EXPECT_NE(GetCapture(), window);
     EXPECT_EQ(screenPixel(onSolid(40, 30)), kSolidRgb) << "the outline is gone";
-    const ClipboardPicture got = clipboardBitmap();
+    const gui::ClipboardBitmap got = clipboardBitmap();
     ASSERT_TRUE(got.present);
     EXPECT_EQ(got.width, 40);
     EXPECT_EQ(got.height, 25);
@@ -317,7 +263,7 @@ TEST_F(CaptureInproc, TheFixedSquareFollowsThePointerAndTheRightButtonCancels) {
     realButton(false);
     ASSERT_TRUE(pumpUntil([&] { return !answerer.texts.empty(); }, 5000));
     EXPECT_EQ(answerer.texts[0], "Bitmap information (64 x 64 pixels) successfully captured to Windows clipboard.");
-    const ClipboardPicture got = clipboardBitmap();
+    const gui::ClipboardBitmap got = clipboardBitmap();
     ASSERT_TRUE(got.present);
     EXPECT_EQ(got.width, 64);
     EXPECT_EQ(got.height, 64);

@@ -160,6 +160,11 @@ void sendCanvasStroke(const std::vector<POINT>& pixels, int button) {
 }
 
 void realPointerTo(HWND window, POINT client) {
+    // A dialog or floating window just shown may not be on the display yet,
+    // and a press meanwhile would reach the window beneath.
+    static HWND lastMapped = nullptr;
+    HWND root = GetAncestor(window, GA_ROOT);
+    if (root != shell().frame && root != lastMapped && gui::mappedOnDisplay(window)) lastMapped = root;
     ClientToScreen(window, &client);
     auto there = [&] {
         POINT at{};

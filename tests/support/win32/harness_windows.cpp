@@ -348,4 +348,61 @@ bool clickWithPointerUntil(HWND window, const std::function<bool()>& done, DWORD
     return false;
 }
 
+namespace {
+constexpr char kSolidClass[] = "HarnessSolidWindow";
+}  // namespace
+
+SolidWindow::SolidWindow(COLORREF color, RECT place) {
+    WNDCLASSA c{};
+    c.lpfnWndProc = DefWindowProcA;
+    c.hInstance = GetModuleHandleA(nullptr);
+    c.hbrBackground = brush_ = CreateSolidBrush(color);
+    c.lpszClassName = kSolidClass;
+    RegisterClassA(&c);
+    window_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kSolidClass, "",
+                              WS_POPUP | WS_VISIBLE, place.left, place.top, place.right - place.left,
+                              place.bottom - place.top, nullptr, nullptr, c.hInstance, nullptr);
+    UpdateWindow(window_);
+}
+
+SolidWindow::~SolidWindow() {
+    DestroyWindow(window_);
+    UnregisterClassA(kSolidClass, GetModuleHandleA(nullptr));
+    DeleteObject(brush_);
+}
+
+bool ClipboardBitmap::allAre(uint32_t rgb) const {
+    if (pixels.empty()) return false;
+    for (uint32_t p : pixels)
+        if (p != rgb) return false;
+    return true;
+}
+
+ClipboardBitmap clipboardBitmap() {
+    ClipboardBitmap out;
+    if (!OpenClipboard(nullptr)) return out;
+    if (auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) {
+        BITMAP info{};
+        if (GetObjectA(bitmap, sizeof info, &info) && info.bmWidth > 0 && info.bmHeight > 0) {
+            out.present = true;
+            out.width = info.bmWidth;
+            out.height = info.bmHeight;
+            out.pixels.resize(size_t(out.width) * size_t(out.height));
+            BITMAPINFO bi{};
+            bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+            bi.bmiHeader.biWidth = out.width;
+            bi.bmiHeader.biHeight = -out.height;  // rows from the top
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = 32;
+            HDC screen = GetDC(nullptr);
+            if (GetDIBits(screen, bitmap, 0, UINT(out.height), out.pixels.data(), &bi, DIB_RGB_COLORS) != out.height)
+                out.pixels.clear();
+            ReleaseDC(nullptr, screen);
+            for (uint32_t& p : out.pixels) p &= 0xFFFFFF;
+        }
+    }
+    CloseClipboard();
+    return out;
+}
+
 }  // namespace easelry::gui

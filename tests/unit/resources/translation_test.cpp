@@ -56,17 +56,6 @@ TEST(Translation, ReportsMissingAndExtraNumbersAndBrokenFormats) {
     EXPECT_EQ(strgen::translationProblem("Save && &Exit", "Speichern && &Beenden"), "");
 }
 
-// The build's check and the shell's check of a pack's texts must agree, or
-// a pack that builds could still be refused at run time.
-TEST(Translation, ConversionsAreReadAsTheShellReadsThem) {
-    std::vector<std::string> samples = {"%d", "%%d", "%02X and %-*s", "%5.2f%%", "100%", "% d", "%lld %I64u",
-                                        "50% off", "%", "%.*s", "%q"};
-    size_t count = 0;
-    const easelry::BuiltinString* table = easelry::builtinStrings(&count);
-    for (size_t i = 0; i < count; ++i) samples.emplace_back(table[i].text);
-    for (const std::string& s : samples) EXPECT_EQ(strgen::formatSpecifiers(s), easelry::formatSpecifiers(s)) << s;
-}
-
 std::string source(const std::string& relative) {
     const auto text = restest::readFile(restest::repoRoot() + "/" + relative);
     EXPECT_TRUE(text.has_value()) << relative;
