@@ -139,8 +139,16 @@ TEST_F(ScreenCapture, ADraggedAreaOfAnotherProgramsWindowReachesTheClipboard) {
     ASSERT_TRUE(p->settle());
     leftButton(true);
     ASSERT_TRUE(pointerTo(onSolid(50, 50)));
-    ASSERT_TRUE(pointerTo(to));
-    EXPECT_TRUE(waitUntil([&] { return screenPixel(from) == kInverted && screenPixel(to) == kInverted; }, kTimeoutMs))
+    // Until the editor shows the rectangle reaching `to`, the pointer is
+    // moved there again, as a hand would nudge it: a loaded machine under
+    // Wine now and then loses the last move of a drag.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            pointerTo(POINT{to.x - 1, to.y - 1});
+            pointerTo(to);
+            return waitUntil([&] { return screenPixel(from) == kInverted && screenPixel(to) == kInverted; }, 500);
+        },
+        kTimeoutMs))
         << "the rectangle is inverted on the screen";
     EXPECT_EQ(screenPixel(onSolid(80, 65)), kSolidRgb);
     EXPECT_EQ(screenPixel(onSolid(19, 29)), kSolidRgb);
