@@ -61,7 +61,7 @@ fuzz-ci: setup native $(FUZZ)/build.ninja
 	scripts/fuzz.sh $(FUZZ) $${FUZZ_SECONDS:-30}
 
 bench: native win64
-	$(NATIVE)/easelry_bench --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+	OMP_NUM_THREADS=1 $(NATIVE)/easelry_bench --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
 	  --benchmark_out=build/bench-native.json --benchmark_out_format=json
 	@for b in $(WIN64)/bin/*_bench.exe; do \
 	  scripts/with-display.sh scripts/wine-run.sh $$b 2>/dev/null | tee build/bench-$$(basename $$b .exe).txt; done

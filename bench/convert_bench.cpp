@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "workspace/convert.h"
@@ -20,9 +21,13 @@ namespace {
 using namespace easelry;
 
 // libimagequant runs its OpenMP threads on every processor unless told
-// otherwise: both sides of the comparison run on one thread. OpenMP reads
-// this when its first parallel region starts, after this initialiser.
-const int kOneThread = setenv("OMP_NUM_THREADS", "1", 1);
+// otherwise, and OpenMP reads OMP_NUM_THREADS when its library loads, before
+// any code here runs: the comparison is made only in a run started with
+// OMP_NUM_THREADS=1 (as `make bench` does), so that both sides use one thread.
+bool peerOnOneThread() {
+    const char* n = std::getenv("OMP_NUM_THREADS");
+    return n && std::string(n) == "1";
+}
 
 constexpr int32_t kSide = 1024;
 constexpr int32_t kShrunk = 128;
@@ -102,6 +107,10 @@ BENCHMARK(BM_Reduce_NeuQuant_Shrunk128)->Unit(benchmark::kMillisecond);
 // libimagequant at its default speed, without dithering, so that its error
 // compares with a per-pixel nearest mapping.
 void reduceLiq(benchmark::State& state, const Picture& src) {
+    if (!peerOnOneThread()) {
+        state.SkipWithError("start the run with OMP_NUM_THREADS=1 to keep libimagequant on one thread");
+        return;
+    }
     const size_t n = size_t(src.width) * size_t(src.height);
     std::vector<uint8_t> rgba(4 * n);
     for (int32_t y = 0; y < src.height; ++y)

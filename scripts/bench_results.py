@@ -47,10 +47,14 @@ the goal needs the editor's own part below about 110 ms, which Wine's cost per w
 with the frame's controls as they are."""),
     ("canvas render", """**Canvas render.** The render writes the same 16 MB as the copy it is measured against, each
 canvas row once with stores that bypass the cache, from at most two rows built per image row. On this
-virtual machine the copy's own time swings between about 0.8 and 1.5 ms from run to run while the
-render's stays near 1.1 ms (no grid) to 2.1 ms (grid, texture), so the grid and texture rows fall just
-under or just over 1.5x with the copy's speed. What remains is building the grid rows: a fill and a grid
-column per 8-pixel cell."""),
+shared virtual machine the 256 x 256 grid and texture rows have measured from 1.3x the copy (quiet
+runs, where all rows met the goal) to 2.7x (a loaded run, where the copy itself varied by 17 %); the
+256 x 256 rows without grid stay near 1x. What remains above the copy is building the grid rows (a
+fill and a grid column per 8-pixel cell) and reading and colouring each image row."""),
+    ("PNG decode", """**PNG decode.** On the flat picture both decoders spend nearly all their time in the same zlib
+inflate; the two sit at a ratio of about 1.0, and a run lands either side of it."""),
+    ("NeuQuant", """**NeuQuant.** The goal holds only against libimagequant on one thread: `make bench` starts the run
+with OMP_NUM_THREADS=1 (OpenMP reads it when its library loads); a run without it skips the peer."""),
     ("icon read + write", """**Icon read + write.** Most of both programs' time on the 256 x 256 file is zlib's deflate at the
 same level over the same 256 KB of filtered rows; the rest of ours is choosing the row filters (one
 pass over all five) and reading the image back into the workspace."""),
