@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/format_specifiers.h"
+#include "base/format_conversions.h"
 
 namespace easelry {
 
