@@ -23,13 +23,13 @@ int toolCursorResource(int command) {
     }
 }
 
+bool choosingDoesNothing(const ToolChoice& choice, int command) {
+    return command < 1076 || command > 1090 || (command == kText && choice.currentTool == kText);
+}
+
 ToolChange chooseTool(ToolChoice& choice, int command, CommandSource source) {
     ToolChange change;
-    if (command < 1076 || command > 1090) {
-        change.ignored = true;
-        return change;
-    }
-    if (command == kText && choice.currentTool == kText) {
+    if (choosingDoesNothing(choice, command)) {
         change.ignored = true;
         return change;
     }

@@ -29,6 +29,10 @@ struct ToolChange {
 // The cursor resource of a tool (0 for the system arrow).
 int toolCursorResource(int command);
 
+// Whether `command` leaves everything as it is: not a tool command, or Text
+// chosen again while Text is current (the text being typed stays).
+bool choosingDoesNothing(const ToolChoice& choice, int command);
+
 // Applies command `command` (1076..1090) coming from `source`.
 ToolChange chooseTool(ToolChoice& choice, int command, CommandSource source);
 

@@ -106,6 +106,8 @@ CommandContext dispatchContext() {
 
 void chooseToolCommand(int command, CommandSource source) {
     Shell& s = shell();
+    // Text chosen again keeps the text being typed: nothing is finished.
+    if (choosingDoesNothing(s.tools, command)) return;
     finishPendingEdits();
     ToolChange change = chooseTool(s.tools, command, source);
     if (change.ignored) return;

@@ -76,7 +76,8 @@ protected:
 };
 
 // Typing floats the text in Color A at the image's top-left, the image
-// showing through its background; choosing another tool commits it as one
+// showing through its background; the Text button pressed again keeps it;
+// choosing another tool commits it as one
 // "Text" unit; Undo takes it back, Redo returns it, and Save writes it.
 TEST_F(TextInproc, TypedTextFloatsInColorAAndCommitsAsOneUnit) {
     storeFirstFormat(32, 32, TrueColor);
@@ -108,6 +109,14 @@ TEST_F(TextInproc, TypedTextFloatsInColorAAndCommitsAsOneUnit) {
     EXPECT_GT(inked, 3);
     EXPECT_EQ(pixel(0, 0), 0xFF000000u) << "the image is untouched until the text is committed";
     screenshot("typed");
+
+    // Pressing the Text button again keeps the text being typed.
+    clickTool(kToolText);
+    pumpUntil([] { return false; }, 500);
+    EXPECT_EQ(gui::windowText(edit()), "Hi");
+    int32_t l2 = 0, t2 = 0, r2 = 0, b2 = 0;
+    EXPECT_TRUE(floatingArea(l2, t2, r2, b2) && r2 == right && b2 == bottom) << "the text still floats";
+    EXPECT_EQ(pixel(0, 0), 0xFF000000u) << "nothing was committed";
 
     // Another tool commits the text.
     clickTool(kToolPencil);

@@ -46,6 +46,10 @@ TEST(ToolSelection, ButtonsCursorsAndTheText) {
     c.currentTool = c.pressedButton = 1088;
     EXPECT_TRUE(chooseTool(c, 1088, CommandSource::Menu).ignored);
     EXPECT_TRUE(chooseTool(c, 1100, CommandSource::Menu).ignored);
+    // Decided before any pending work is finished: Text again leaves the text alone.
+    EXPECT_TRUE(choosingDoesNothing(c, 1088));
+    EXPECT_FALSE(choosingDoesNothing(c, 1077));
+    EXPECT_FALSE(choosingDoesNothing(ToolChoice{}, 1088));
 }
 
 TEST(ToolSelection, TheSameButtonAgainChangesNothing) {
