@@ -711,13 +711,7 @@ bool onNotify(NMHDR* n, LRESULT& result) {
 // The palette, preview, Paint Modifiers and text windows are built by their
 // own parts of the editor; the frame keeps their places in "State" meanwhile,
 // so that a layout placed once is the saved layout of the next run.
-void createToolWindowsAtSavedPositions() {
-    createPaletteWindow();
-    createPreviewWindow();
-    createModifiersWindow();
-}
-
-void createToolWindowsBesideFrame() {
+void placeToolWindowsBesideFrame() {
     Shell& s = shell();
     RECT r;
     GetWindowRect(s.frame, &r);
@@ -731,16 +725,31 @@ void createToolWindowsBesideFrame() {
     st.previewTop = p.preview.y;
     st.textLeft = p.text.x;
     st.textTop = p.text.y;
+}
+
+void showToolWindowsAfterFirstPaint() {
+    Shell& s = shell();
+    if (!s.frame || !s.uiReady) return;
     createPaletteWindow();
     createPreviewWindow();
     createModifiersWindow();
-}
-void createPaintModifiersWindow() { createModifiersWindow(); }
-void showToolWindows() {
+    // The views were brought up to date before these windows existed.
+    layoutPaletteWindow();
+    layoutPreviewWindow();
+    redrawModifiersPreview();
     showPaletteWindow();
     showPreviewWindow();
     showModifiersWindow();
+    // The program was activated before these windows were made.
+    matchFloatingCaptions();
 }
+
+void matchFloatingCaptions() {
+    Shell& s = shell();
+    for (HWND w : {s.paletteWindow, s.previewWindow, s.paintModifiers, s.textWindow})
+        if (w) SendMessageA(w, WM_NCACTIVATE, s.appActive, 0);
+}
+
 void destroyToolWindows() {
     destroyPaletteWindow();
     destroyPreviewWindow();

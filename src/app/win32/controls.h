@@ -34,10 +34,15 @@ void refreshToolStatus();
 void destroyControls();
 
 // Floating windows: palette, preview, Paint Modifiers and text entry.
-void createToolWindowsAtSavedPositions();
-void createToolWindowsBesideFrame();
-void createPaintModifiersWindow();
-void showToolWindows();
+// A first run puts the palette, preview and text windows beside the frame
+// (their places kept in "State"); a later run uses the saved places.
+void placeToolWindowsBesideFrame();
+// Creates the palette, preview and Paint Modifiers windows at their places,
+// lays them out for the current image and shows those not hidden. Start-up
+// leaves this until the frame has painted (kMsgShowToolWindows).
+void showToolWindowsAfterFirstPaint();
+// The floating windows' captions drawn active while the program is active.
+void matchFloatingCaptions();
 void destroyToolWindows();
 
 // Canvas cells of image pixels filled with one colour (a blink); their

@@ -225,8 +225,7 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_ACTIVATEAPP:
             // The frame and its floating windows look active together.
             s.appActive = wParam != 0;
-            for (HWND w : {s.paletteWindow, s.previewWindow, s.paintModifiers, s.textWindow})
-                if (w) SendMessageA(w, WM_NCACTIVATE, s.appActive, 0);
+            matchFloatingCaptions();
             if (s.appActive) refreshPasteButton();
             break;
         case WM_NCACTIVATE:
@@ -241,6 +240,9 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             break;
         case WM_USER + 5:
             flyoutStep();
+            return 0;
+        case kMsgShowToolWindows:
+            showToolWindowsAfterFirstPaint();
             return 0;
         case kMsgRelayKeyDown:
         case kMsgRelayKeyUp:

@@ -4,6 +4,9 @@
 
 namespace easelry {
 
+// Posted once at start-up: the floating windows are made and shown.
+constexpr UINT kMsgShowToolWindows = WM_USER + 6;
+
 LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The close request: the questions of the close path. Returns true when the

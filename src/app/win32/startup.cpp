@@ -189,7 +189,6 @@ void placeFrame() {
         if (reachableOnScreen(r)) {
             SetWindowPos(s.frame, nullptr, r.left, r.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
             storeFrameSize(width, height);
-            createToolWindowsAtSavedPositions();
             return;
         }
         // A frame saved on a display that is gone comes back where a first
@@ -198,7 +197,6 @@ void placeFrame() {
                                               GetSystemMetrics(SM_CXFRAME), width, height);
         SetWindowPos(s.frame, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
         storeFrameSize(width, height);
-        createToolWindowsAtSavedPositions();
         return;
     }
     int width = s.minFrameWidth, height = s.minFrameHeight;
@@ -207,7 +205,7 @@ void placeFrame() {
     SetWindowPos(s.frame, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     storeFrameSize(width, height);
     setPixelGrid(true);
-    createToolWindowsBesideFrame();
+    placeToolWindowsBesideFrame();
 }
 
 }  // namespace
@@ -341,15 +339,16 @@ bool initApplication(const char* commandLine, int showState) {
             refreshFormats(true);
         }
         // Every view shows the first workspace.
+        s.viewsLive = true;
         forgetShownViews();
         updateViews(kChangedEverything);
-        createPaintModifiersWindow();
-        showToolWindows();
         s.uiReady = true;
         enforceMinimumFrameSize();
         ShowWindow(s.frame, savedFrameMaximised() ? SW_SHOWMAXIMIZED : showState);
         UpdateWindow(s.frame);
         SetFocus(s.frame);
+        // The floating windows follow once the frame has painted.
+        PostMessageA(s.frame, kMsgShowToolWindows, 0, 0);
     } else {
         PostMessageA(s.frame, WM_CLOSE, 0, 0);
     }
@@ -398,7 +397,7 @@ bool beginProgram(HINSTANCE instance, const char* commandLine, int showState) {
     if (!initApplication(commandLine, showState)) return false;
 
     // 11, 12.
-    layoutFrame(IsZoomed(s.frame) ? SIZE_MAXIMIZED : SIZE_RESTORED, true);
+    layoutFrame(IsZoomed(s.frame) ? SIZE_MAXIMIZED : SIZE_RESTORED, false);
     subclassFormatList();
     return true;
 }

@@ -54,7 +54,8 @@ void apply(const ViewUpdate& u, const ViewState& now) {
 
 void updateViews(uint32_t changes) {
     Shell& s = shell();
-    if (!s.frame || !controlsCreated()) return;
+    // Until start-up brings every view up to date at once, changes are not shown piecemeal.
+    if (!s.frame || !controlsCreated() || !s.viewsLive) return;
     pendingChanges |= changes;
     if (updating) return;  // a view's refresh changed the workspace: one more round follows
     updating = true;

@@ -94,6 +94,7 @@ struct Shell {
     bool newCursorAtStart = false;
     bool workspaceReady = false;
     bool uiReady = false;
+    bool viewsLive = false;  // the views follow the workspace (from start-up's first full update on)
     bool closeConfirmed = false;
     bool platformIsNT = false;
     bool alphaBlendAvailable = false;

@@ -1,5 +1,7 @@
 // The program's spine in the test's own process: the first workspace, the
 // menus built at run time, the accelerators, the settings read and written.
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,58 @@ TEST_F(Startup, NewIconFromThePreferredFormats) {
     EXPECT_FALSE(s.workspace.isDirty);
     EXPECT_TRUE(s.workspace.isUntitled);
     EXPECT_TRUE(s.palette.defaultPaletteLoaded) << "default.pal beside the program";
+}
+
+// How far colour c (0x00RRGGBB) lies from the caption gradient running from
+// system colour `from` to `to` (squared, at the nearest of 16 steps).
+int distanceToGradient(uint32_t c, int from, int to) {
+    const COLORREF a = GetSysColor(from), b = GetSysColor(to);
+    int best = INT_MAX;
+    for (int k = 0; k <= 16; ++k) {
+        auto mix = [&](int ca, int cb) { return ca + (cb - ca) * k / 16; };
+        const int dr = int((c >> 16) & 0xFF) - mix(GetRValue(a), GetRValue(b));
+        const int dg = int((c >> 8) & 0xFF) - mix(GetGValue(a), GetGValue(b));
+        const int db = int(c & 0xFF) - mix(GetBValue(a), GetBValue(b));
+        best = std::min(best, dr * dr + dg * dg + db * db);
+    }
+    return best;
+}
+
+// The palette, preview and Paint Modifiers windows come up after the frame
+// has painted, and with the program active their captions look active, as
+// the frame's does.
+TEST_F(Startup, TheFloatingWindowsComeUpWithActiveCaptions) {
+    ASSERT_TRUE(start());
+    Shell& s = shell();
+    ASSERT_TRUE(pumpUntil([&] { return s.appActive; }, 3000)) << "the program was not activated";
+    for (HWND w : {s.paletteWindow, s.previewWindow, s.paintModifiers}) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(IsWindowVisible(w)) << gui::windowText(w);
+    }
+    pumpUntil([] { return false; }, 300);
+    for (HWND w : {s.paletteWindow, s.previewWindow, s.paintModifiers}) {
+        SCOPED_TRACE(gui::windowText(w));
+        RECT window{}, client{};
+        GetWindowRect(w, &window);
+        GetClientRect(w, &client);
+        POINT origin{0, 0};
+        ClientToScreen(w, &origin);
+        gui::RgbImage shot;
+        ASSERT_TRUE(gui::captureWindow(w, shot));
+        // The caption band lies between the window's top and its client area.
+        const int band = origin.y - window.top, row = band / 2 + 1;
+        int active = 0, inactive = 0;
+        for (int x = 0; x < shot.width; ++x) {
+            const uint32_t c = shot.pixel(x, row);
+            const int da = distanceToGradient(c, COLOR_ACTIVECAPTION, COLOR_GRADIENTACTIVECAPTION);
+            const int di = distanceToGradient(c, COLOR_INACTIVECAPTION, COLOR_GRADIENTINACTIVECAPTION);
+            if (da < 300 && da < di) ++active;
+            if (di < 300 && di < da) ++inactive;
+        }
+        EXPECT_GT(active, shot.width / 4) << "active-caption pixels on the caption row";
+        EXPECT_LT(inactive, active) << inactive << " inactive-caption pixels";
+    }
+    screenshot("floating-windows");
 }
 
 TEST_F(Startup, StandaloneFileMenuIsBuiltInOrder) {
