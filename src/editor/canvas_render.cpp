@@ -28,27 +28,66 @@ int32_t textureSquare(const CanvasView& view) {
     return view.textureSquare == 4 || view.textureSquare == 16 ? view.textureSquare : 8;
 }
 
-// A finished canvas row written to its place in the canvas. The canvas is
-// larger than the caches and is not read again here: on x86 the row goes
-// with stores that bypass the cache (no line is fetched only to be
-// overwritten); elsewhere it is a plain copy.
-void streamRow(uint32_t* dst, const uint32_t* src, size_t n) {
+// The canvas rows written in order, top to bottom: one contiguous run of
+// pixels. The canvas is larger than the caches and is not read again here,
+// so on x86 the run goes out in aligned 16-byte stores that bypass the
+// cache, carried across the ends of rows (a row of odd width leaves no
+// partly written line behind); elsewhere it is a plain copy.
+class CanvasStream {
+public:
+    explicit CanvasStream(uint32_t* start) : dst_(start) {
 #if defined(__SSE2__)
-    size_t i = 0;
-    for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 15) != 0; ++i) dst[i] = src[i];
-    for (; i + 4 <= n; i += 4)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
-    for (; i < n; ++i) dst[i] = src[i];
+        head_ = (4 - ((reinterpret_cast<uintptr_t>(start) / 4) & 3)) & 3;
+#endif
+    }
+    void put(const uint32_t* src, size_t n) {
+#if defined(__SSE2__)
+        for (; head_ && n; --head_, --n) *dst_++ = *src++;
+        while (pending_ && n) {
+            carry_[pending_++] = *src++;
+            --n;
+            if (pending_ == 4) {
+                _mm_stream_si128(reinterpret_cast<__m128i*>(dst_), _mm_loadu_si128(reinterpret_cast<const __m128i*>(carry_)));
+                dst_ += 4;
+                pending_ = 0;
+            }
+        }
+        for (; n >= 4; n -= 4, src += 4, dst_ += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst_), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+        for (; n; --n) carry_[pending_++] = *src++;
 #else
-    std::memcpy(dst, src, n * sizeof(uint32_t));
+        std::memcpy(dst_, src, n * sizeof(uint32_t));
+        dst_ += n;
 #endif
-}
-
-// The streamed rows made visible to later reads, as ordinary stores are.
-void streamed() {
+    }
+    // The last pixels written, and the streamed ones made visible to later
+    // reads as ordinary stores are.
+    void finish() {
 #if defined(__SSE2__)
-    _mm_sfence();
+        for (size_t i = 0; i < pending_; ++i) *dst_++ = carry_[i];
+        pending_ = 0;
+        _mm_sfence();
 #endif
+    }
+
+private:
+    uint32_t* dst_;
+#if defined(__SSE2__)
+    size_t head_ = 0;  // pixels before the first 16-byte boundary
+    size_t pending_ = 0;
+    alignas(16) uint32_t carry_[4] = {};
+#endif
+};
+
+// n pixels of one colour from p on, written four at a time: up to three
+// more pixels after them are overwritten (the row has room for them).
+inline void fillRounded(uint32_t* p, int32_t n, uint32_t pixel) {
+    for (int32_t i = 0; i < n; i += 4) {
+        p[i] = pixel;
+        p[i + 1] = pixel;
+        p[i + 2] = pixel;
+        p[i + 3] = pixel;
+    }
 }
 
 // Everything a cell's paint needs that does not change from cell to cell.
@@ -64,6 +103,10 @@ struct CellPainter {
     uint8_t squareColumn[32] = {};
     bool topLeftWhite = false;
     uint32_t texture1 = 0, texture2 = 0;  // grid colours 1 and 2 as buffer pixels
+    // For rows of textured cells: each texture colour's share under a pixel
+    // of alpha a, channel by channel (what colours() adds to the premultiplied colour).
+    bool textureShares = false;
+    uint32_t share1[256] = {}, share2[256] = {};
     // Indexed images: each entry's colour as a buffer pixel, looked up once.
     bool indexed = false;
     uint32_t tablePixel[256] = {};
@@ -81,8 +124,20 @@ struct CellPainter {
         texture2 = bufferPixel(v.gridColor2 & 0xFFFFFFu);
     }
 
-    // For paints of many cells: the colour table looked up once.
+    // For paints of many cells: the colour table (or the texture's shares) looked up once.
     void cacheTable() {
+        if (texture && image.bitCount() == 32) {
+            for (uint32_t a = 0; a < 256; ++a) {
+                uint32_t one = 0, two = 0;
+                for (int shift = 0; shift <= 16; shift += 8) {
+                    one += div255(((texture1 >> shift) & 0xFF) * (255 - a)) << shift;
+                    two += div255(((texture2 >> shift) & 0xFF) * (255 - a)) << shift;
+                }
+                share1[a] = one;
+                share2[a] = two;
+            }
+            textureShares = true;
+        }
         if (image.bitCount() > 8) return;
         for (uint32_t i = 0; i < 256; ++i) tablePixel[i] = bufferPixel(image.tableColor(i) & 0xFFFFFFu);
         indexed = true;
@@ -171,6 +226,23 @@ struct CellPainter {
                 else over1[i] = over2[i] = bufferPixel(states[i].value & 0xFFFFFFu);
             }
             return false;
+        }
+        if (textureShares) {
+            // Windows XP over the texture: colours() with the texture's shares looked up.
+            const bool alphaView = mode == kXpViewAlphaEditAlpha;
+            uint32_t differ = 0;
+            for (int32_t i = 0; i < n; ++i) {
+                const uint32_t v = states[i].value, a = v >> 24;
+                const uint32_t colour = alphaView ? (255 - a) * 0x010101u : bufferPixel(v & 0xFFFFFFu);
+                const uint32_t premultiplied = div255((colour & 0xFF) * a) | (div255(((colour >> 8) & 0xFF) * a) << 8) |
+                                               (div255(((colour >> 16) & 0xFF) * a) << 16);
+                const uint32_t one = a == 255 ? colour : premultiplied + share1[a];
+                const uint32_t two = a == 255 ? colour : premultiplied + share2[a];
+                over1[i] = one;
+                over2[i] = two;
+                differ |= one ^ two;
+            }
+            return differ != 0;
         }
         bool checkered = false;
         for (int32_t i = 0; i < n; ++i) {
@@ -305,24 +377,49 @@ bool renderCanvas(const ImageFormat& image, const CanvasView& view, PixelBuffer&
     // paint's own (CellPainter::colours), so both draw alike.
     const int32_t g = gridLineWidth(image, view);
     const int32_t w = canvas.width, h = canvas.height;
-    const size_t rowBytes = size_t(w) * 4;
+    const int32_t cw = view.cellWidth;
+    // Rows built here have room for the few pixels a rounded fill writes past their end.
+    constexpr size_t kSlack = 4;
     std::vector<PixelState> states;
-    std::vector<uint32_t> over1, over2, gridRow[2], variant[2];
+    std::vector<uint32_t> over1, over2, gridRow[2], variant[2], checker[2];
     try {
         states.resize(size_t(image.width));
         over1.resize(size_t(image.width));
         over2.resize(size_t(image.width));
-        for (auto& row : variant) row.resize(size_t(w));
+        for (auto& row : variant) row.resize(size_t(w) + kSlack);
         if (g)
             for (auto& row : gridRow) row.resize(size_t(w));
+        if (painter.texture)
+            for (auto& row : checker) row.resize(size_t(w) + kSlack);
     } catch (const std::bad_alloc&) {
         canvas = PixelBuffer{};
         return false;
     }
-    if (g)
-        for (int k = 0; k < 2; ++k)
-            for (int32_t px = 0; px < w; ++px) gridRow[k][size_t(px)] = gridPatternPixel(px, k);
-    uint32_t* data = canvas.pixels.data();
+    for (int k = 0; k < 2; ++k) {
+        for (int32_t px = 0; px < w && g; ++px) gridRow[k][size_t(px)] = gridPatternPixel(px, k);
+        // All ones where phase k of the checker shows grid colour 2.
+        for (int32_t px = 0; px < w + int32_t(kSlack) && painter.texture; ++px)
+            checker[k][size_t(px)] = (painter.squareColumn[px & 31] ^ k) ? ~0u : 0u;
+    }
+    // Row variant k of the current image row: each cell in its colour (its
+    // checker for a textured cell), then the grid's columns of parity k.
+    auto build = [&](int k) {
+        uint32_t* row = variant[k].data();
+        const uint32_t* mask = painter.texture ? checker[k].data() : nullptr;
+        for (int32_t x = 0; x < image.width; ++x) {
+            const int32_t left = x * cw, right = std::min(left + cw - g, w);
+            const uint32_t a = over1[size_t(x)], b = over2[size_t(x)];
+            if (a == b) {
+                fillRounded(row + left, right - left, a);
+            } else {
+                // Textured cells have no grid: the checker runs over the whole width.
+                for (int32_t px = left; px < right; px += 4)
+                    for (int32_t i = px; i < px + 4; ++i) row[i] = (a & ~mask[i]) | (b & mask[i]);
+            }
+            for (int32_t px = right; px < std::min(left + cw, w); ++px) row[px] = gridRow[k][size_t(px)];
+        }
+    };
+    CanvasStream out(canvas.pixels.data());
     for (int32_t y = 0; y < image.height; ++y) {
         readRow(image, y, states.data());
         const bool checkered = painter.coloursRow(states.data(), image.width, over1.data(), over2.data());
@@ -336,38 +433,15 @@ bool renderCanvas(const ImageFormat& image, const CanvasView& view, PixelBuffer&
         for (int32_t dy = 0; dy < cellRows; ++dy) {
             const int32_t py = top + dy;
             const int k = g ? (py & 1) : textured ? (painter.checkerTwo(0, py) ? 1 : 0) : 0;
-            uint32_t* row = variant[k].data();
-            if (made[k]) {
-                // made for an earlier canvas row of this image row
-            } else if (g && made[k ^ 1]) {
-                // The other parity: the same cells, the grid's columns of this one.
-                std::memcpy(row, variant[k ^ 1].data(), rowBytes);
-                for (int32_t x = 0; x < image.width; ++x) {
-                    const int32_t from = x * view.cellWidth + view.cellWidth - g;
-                    for (int32_t px = from; px < std::min(from + g, w); ++px) row[px] = gridRow[k][size_t(px)];
-                }
-            } else {
-                for (int32_t x = 0; x < image.width; ++x) {
-                    const int32_t left = x * view.cellWidth, right = std::min(left + view.cellWidth - g, w);
-                    const uint32_t a = over1[size_t(x)], b = over2[size_t(x)];
-                    if (a == b) {
-                        std::fill(row + left, row + right, a);
-                    } else {
-                        // Textured cells have no grid: the checker runs over the whole width.
-                        for (int32_t px = left; px < right; ++px) row[px] = (painter.squareColumn[px & 31] ^ k) ? b : a;
-                    }
-                    for (int32_t px = right; px < std::min(left + view.cellWidth, w); ++px)
-                        row[px] = gridRow[k][size_t(px)];
-                }
-            }
+            if (!made[k]) build(k);
             made[k] = true;
-            streamRow(data + size_t(py) * size_t(w), row, size_t(w));
+            out.put(variant[k].data(), size_t(w));
         }
         // The grid's own rows below the cells.
         for (int32_t py = top + cellRows; py < std::min(top + view.cellHeight, h); ++py)
-            streamRow(data + size_t(py) * size_t(w), gridRow[py & 1].data(), size_t(w));
+            out.put(gridRow[py & 1].data(), size_t(w));
     }
-    streamed();
+    out.finish();
     return true;
 }
 

@@ -164,7 +164,29 @@ bool readPixel(const ImageFormat& image, int32_t x, int32_t y, PixelState& out) 
 bool readRow(const ImageFormat& image, int32_t y, PixelState* out) {
     Bitmaps b;
     if (!inside(image, 0, y) || !bitmapsOf(image, b)) return false;
-    for (int32_t x = 0; x < image.width; ++x) out[x] = readAt(image, b, x, y);
+    // One loop per bit count, each reading what readAt reads.
+    const uint8_t* row = image.dib.data() + b.xorOffset + rowOffset(image, b.xorStride, y);
+    const int32_t n = image.width;
+    switch (b.bits) {
+        case 1:
+            for (int32_t x = 0; x < n; ++x) out[x].value = (row[x / 8] >> (7 - x % 8)) & 1u;
+            break;
+        case 4:
+            for (int32_t x = 0; x < n; ++x) out[x].value = (x % 2 == 0) ? uint32_t(row[x / 2] >> 4) : uint32_t(row[x / 2] & 0x0F);
+            break;
+        case 8:
+            for (int32_t x = 0; x < n; ++x) out[x].value = row[x];
+            break;
+        case 24:
+            for (int32_t x = 0; x < n; ++x, row += 3) out[x].value = (uint32_t(row[0]) << 16) | (uint32_t(row[1]) << 8) | row[2];
+            break;
+        default:
+            for (int32_t x = 0; x < n; ++x, row += 4)
+                out[x].value = (uint32_t(row[3]) << 24) | (uint32_t(row[0]) << 16) | (uint32_t(row[1]) << 8) | row[2];
+            break;
+    }
+    const uint8_t* mrow = image.dib.data() + b.andOffset + rowOffset(image, b.andStride, y);
+    for (int32_t x = 0; x < n; ++x) out[x].mask = (mrow[x / 8] & (0x80u >> (x % 8))) != 0;
     return true;
 }
 

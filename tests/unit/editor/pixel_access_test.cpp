@@ -77,6 +77,35 @@ TEST(PixelAccessPaint, EveryColourFormatWritesOnlyItsPixelAndMask) {
     }
 }
 
+// A whole row reads what each of its pixels reads, in every layout, with an
+// odd width so that partial bytes and words end the rows.
+TEST(PixelAccessRead, RowsReadAsTheirPixels) {
+    const struct {
+        int32_t format;
+        std::vector<std::string> art;
+    } cases[] = {
+        {Monochrome, {"0100110111.", "1.0110010~0"}},
+        {Color16, {"0123456789a", "fedcba.9876"}},
+        {Color256, {"0123456789a", "zyx.wvut~rq"}},
+        {TrueColor, {"rgbkwrgbkwr", "~.gbkw~rgb."}},
+        {WindowsXP, {"rgbkwRGBKW.", ".kRGBkwrgbK"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const ImageFormat img = artImage(c.format, c.art);
+        std::vector<PixelState> row(size_t(img.width));
+        for (int32_t y = 0; y < img.height; ++y) {
+            ASSERT_TRUE(readRow(img, y, row.data()));
+            for (int32_t x = 0; x < img.width; ++x) {
+                PixelState p;
+                ASSERT_TRUE(readPixel(img, x, y, p));
+                EXPECT_EQ(row[size_t(x)], p) << x << "," << y;
+            }
+        }
+        EXPECT_FALSE(readRow(img, img.height, row.data()));
+    }
+}
+
 TEST(PixelAccessPaint, FourBitWriteReplacesOneNibble) {
     for (const auto& [x, want] : {std::pair<int32_t, uint8_t>{0, 0xAC}, {1, 0x3A}}) {
         ImageFormat img = blankImage(2, 1, Color16);
