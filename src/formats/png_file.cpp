@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -27,6 +28,8 @@ constexpr uint32_t kMaxChunkLength = 0x7FFFFFFFu;
 constexpr uint64_t kMaxInflateRatio = 1032;
 // zlib's counts are 32-bit; the streams are fed in pieces no larger.
 constexpr uint64_t kZlibPiece = 1u << 30;
+// Inflated rows are held this many bytes at a time (at least one row).
+constexpr uint64_t kRowBlockBytes = 64 * 1024;
 
 uint32_t getBe32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -113,38 +116,49 @@ uint8_t paeth(uint8_t a, uint8_t b, uint8_t c) {
     return pb <= pc ? b : c;
 }
 
-// Undoes the row filters of one pass in place. False for a filter type above 4.
-bool unfilterPass(uint8_t* data, const PassLayout& l, size_t bpp) {
-    const size_t n = size_t(l.rowBytes);
-    const uint8_t* prior = nullptr;
-    for (uint32_t r = 0; r < l.height; ++r) {
-        uint8_t* f = data + size_t(l.offset) + size_t(r) * (1 + n);
-        uint8_t* row = f + 1;
-        switch (f[0]) {
-            case 0: break;
-            case 1:
+// The Up filter undone: a row and the one above it never overlap.
+void addRow(uint8_t* __restrict row, const uint8_t* __restrict prior, size_t n) {
+    for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
+}
+
+// Undoes the filter of one row in place: `f` is its filter byte, the n
+// bytes of the row follow; `prior` is the row above in the same pass
+// (nothing for a pass's first row). False for a filter type above 4.
+bool unfilterRow(uint8_t* f, const uint8_t* prior, size_t n, size_t bpp) {
+    uint8_t* row = f + 1;
+    switch (f[0]) {
+        case 0: break;
+        case 1:
+            if (bpp == 4) {
+                // Four samples at a time: bytewise sums, no carry between them.
+                uint32_t left = 0;
+                for (size_t i = 0; i + 4 <= n; i += 4) {
+                    uint32_t v;
+                    std::memcpy(&v, row + i, 4);
+                    left = ((v & 0x7F7F7F7Fu) + (left & 0x7F7F7F7Fu)) ^ ((v ^ left) & 0x80808080u);
+                    std::memcpy(row + i, &left, 4);
+                }
+            } else {
                 for (size_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
-                break;
-            case 2:
-                if (prior)
-                    for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
-                break;
-            case 3:
-                for (size_t i = 0; i < n; ++i) {
-                    const unsigned a = i >= bpp ? row[i - bpp] : 0, b = prior ? prior[i] : 0;
-                    row[i] = uint8_t(row[i] + ((a + b) >> 1));
-                }
-                break;
-            case 4:
-                for (size_t i = 0; i < n; ++i) {
-                    const uint8_t a = i >= bpp ? row[i - bpp] : 0, b = prior ? prior[i] : 0,
-                                  c = (prior && i >= bpp) ? prior[i - bpp] : 0;
-                    row[i] = uint8_t(row[i] + paeth(a, b, c));
-                }
-                break;
-            default: return false;
-        }
-        prior = row;
+            }
+            break;
+        case 2:
+            if (prior) addRow(row, prior, n);
+            break;
+        case 3:
+            for (size_t i = 0; i < n; ++i) {
+                const unsigned a = i >= bpp ? row[i - bpp] : 0, b = prior ? prior[i] : 0;
+                row[i] = uint8_t(row[i] + ((a + b) >> 1));
+            }
+            break;
+        case 4:
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t a = i >= bpp ? row[i - bpp] : 0, b = prior ? prior[i] : 0,
+                              c = (prior && i >= bpp) ? prior[i - bpp] : 0;
+                row[i] = uint8_t(row[i] + paeth(a, b, c));
+            }
+            break;
+        default: return false;
     }
     return true;
 }
@@ -309,76 +323,85 @@ bool prepareSamples(const PngHeader& h, const Chunks& c, Samples& s, bool& alpha
     return true;
 }
 
-// Inflates the IDAT data into `raw`, which must be filled whole. Data after
-// the image is ignored.
-PngStatus inflateInto(const Chunks& c, std::vector<uint8_t>& raw) {
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return PngStatus::OutOfMemory;
-    const uint64_t total = raw.size();
-    uint8_t* const base = raw.data();
-    zs.next_out = base;
-    PngStatus status = PngStatus::Ok;
-    size_t next = 0;
-    const uint8_t* in = nullptr;
-    uint64_t inLeft = 0;
-    while (true) {
-        const uint64_t done = uint64_t(zs.next_out - base);
-        if (done == total) break;
-        if (zs.avail_in == 0) {
-            if (inLeft == 0) {
-                if (next == c.idat.size()) break;
-                in = c.idat[next].data();
-                inLeft = c.idat[next].size();
-                ++next;
-                continue;
-            }
-            const uint64_t piece = std::min(inLeft, kZlibPiece);
-            zs.next_in = const_cast<Bytef*>(in);
-            zs.avail_in = uInt(piece);
-            in += piece;
-            inLeft -= piece;
-        }
-        if (zs.avail_out == 0) zs.avail_out = uInt(std::min(total - done, kZlibPiece));
-        const int ret = inflate(&zs, Z_NO_FLUSH);
-        if (ret == Z_STREAM_END) break;
-        if (ret == Z_OK || ret == Z_BUF_ERROR) continue;
-        status = ret == Z_MEM_ERROR ? PngStatus::OutOfMemory : PngStatus::Damaged;
-        break;
+// The IDAT data inflated a row at a time, so that only the rows being
+// unfiltered are held. Data after the image is ignored.
+class RowInflater {
+public:
+    explicit RowInflater(const Chunks& c) : chunks_(c) { ready_ = inflateInit(&zs_) == Z_OK; }
+    ~RowInflater() {
+        if (ready_) inflateEnd(&zs_);
     }
-    const uint64_t done = uint64_t(zs.next_out - base);
-    inflateEnd(&zs);
-    if (status == PngStatus::Ok && done < total) status = c.seenIend ? PngStatus::Damaged : PngStatus::Truncated;
-    return status;
-}
+    RowInflater(const RowInflater&) = delete;
+    RowInflater& operator=(const RowInflater&) = delete;
 
-// Places the converted pixels of one pass into the picture.
-void scatterPass(const std::vector<uint8_t>& raw, const PassLayout& l, const Samples& s, Picture& out,
-                 std::vector<uint8_t>& rgba) {
+    // Fills the n bytes at `out` with the next inflated bytes.
+    PngStatus read(uint8_t* out, size_t n) {
+        if (!ready_) return PngStatus::OutOfMemory;
+        zs_.next_out = out;
+        zs_.avail_out = 0;
+        size_t done = 0;
+        while (done < n) {
+            if (ended_) return chunks_.seenIend ? PngStatus::Damaged : PngStatus::Truncated;
+            if (zs_.avail_in == 0) {
+                if (inLeft_ == 0) {
+                    if (next_ == chunks_.idat.size()) return chunks_.seenIend ? PngStatus::Damaged : PngStatus::Truncated;
+                    in_ = chunks_.idat[next_].data();
+                    inLeft_ = chunks_.idat[next_].size();
+                    ++next_;
+                    continue;
+                }
+                const uint64_t piece = std::min(inLeft_, kZlibPiece);
+                zs_.next_in = const_cast<Bytef*>(in_);
+                zs_.avail_in = uInt(piece);
+                in_ += piece;
+                inLeft_ -= piece;
+            }
+            if (zs_.avail_out == 0) zs_.avail_out = uInt(std::min<uint64_t>(n - done, kZlibPiece));
+            const int ret = inflate(&zs_, Z_NO_FLUSH);
+            done = size_t(zs_.next_out - out);
+            if (ret == Z_STREAM_END) ended_ = true;
+            else if (ret != Z_OK && ret != Z_BUF_ERROR) return ret == Z_MEM_ERROR ? PngStatus::OutOfMemory : PngStatus::Damaged;
+        }
+        return PngStatus::Ok;
+    }
+
+private:
+    const Chunks& chunks_;
+    z_stream zs_{};
+    bool ready_ = false, ended_ = false;
+    size_t next_ = 0;
+    const uint8_t* in_ = nullptr;
+    uint64_t inLeft_ = 0;
+};
+
+// Places the converted pixels of row r of a pass into the picture.
+void scatterRow(const uint8_t* row, uint32_t r, const PassLayout& l, const Samples& s, Picture& out,
+                std::vector<uint8_t>& rgba) {
     const uint32_t stride = out.stride();
     const uint32_t bytesPerPixel = out.bitCount / 8;
-    for (uint32_t r = 0; r < l.height; ++r) {
-        const uint8_t* row = raw.data() + size_t(l.offset) + size_t(r) * size_t(1 + l.rowBytes) + 1;
-        const uint32_t y = l.pass.y0 + r * l.pass.dy;
-        uint8_t* dst = out.bits.data() + size_t(out.height - 1 - int32_t(y)) * stride;
-        if (s.colorType == 6 && s.depth == 8 && l.pass.dx == 1) {
-            // The common case, straight into place.
-            for (uint32_t i = 0; i < l.width; ++i) {
-                dst[4 * i] = row[4 * i + 2];
-                dst[4 * i + 1] = row[4 * i + 1];
-                dst[4 * i + 2] = row[4 * i];
-                dst[4 * i + 3] = row[4 * i + 3];
-            }
-            continue;
-        }
-        rowToRgba(row, l.width, s, rgba.data());
+    const uint32_t y = l.pass.y0 + r * l.pass.dy;
+    uint8_t* dst = out.bits.data() + size_t(out.height - 1 - int32_t(y)) * stride;
+    if (s.colorType == 6 && s.depth == 8 && l.pass.dx == 1) {
+        // The common case, straight into place: red and blue change places.
         for (uint32_t i = 0; i < l.width; ++i) {
-            uint8_t* o = dst + size_t(l.pass.x0 + i * l.pass.dx) * bytesPerPixel;
-            const uint8_t* p = rgba.data() + 4 * size_t(i);
-            o[0] = p[2];
-            o[1] = p[1];
-            o[2] = p[0];
-            if (bytesPerPixel == 4) o[3] = p[3];
+            uint32_t v;
+            std::memcpy(&v, row + 4 * size_t(i), 4);
+            if constexpr (std::endian::native == std::endian::little)
+                v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+            else
+                v = (v & 0x00FF00FFu) | ((v >> 16) & 0xFF00u) | ((v & 0xFF00u) << 16);
+            std::memcpy(dst + 4 * size_t(i), &v, 4);
         }
+        return;
+    }
+    rowToRgba(row, l.width, s, rgba.data());
+    for (uint32_t i = 0; i < l.width; ++i) {
+        uint8_t* o = dst + size_t(l.pass.x0 + i * l.pass.dx) * bytesPerPixel;
+        const uint8_t* p = rgba.data() + 4 * size_t(i);
+        o[0] = p[2];
+        o[1] = p[1];
+        o[2] = p[0];
+        if (bytesPerPixel == 4) o[3] = p[3];
     }
 }
 
@@ -540,19 +563,33 @@ PngStatus decodePng(std::span<const uint8_t> file, Picture& out, int32_t maxSide
 
     // Memory follows the data: room only for what the compressed bytes can make.
     if (total > chunks.idatBytes * kMaxInflateRatio) return PngStatus::Damaged;
-    std::vector<uint8_t> raw;
-    if (!tryAssign(raw, total)) return PngStatus::OutOfMemory;
-    if (const PngStatus inflated = inflateInto(chunks, raw); inflated != PngStatus::Ok) return inflated;
-
-    const size_t bpp = std::max<size_t>(1, pngBitsPerPixel(h) / 8);
-    for (const PassLayout& l : passes)
-        if (!unfilterPass(raw.data(), l, bpp)) return PngStatus::Damaged;
-
     Picture picture;
     if (!makePicture(picture, int32_t(h.width), int32_t(h.height), alpha ? 32 : 24)) return PngStatus::OutOfMemory;
-    std::vector<uint8_t> rgba;
-    if (!tryAssign(rgba, 4 * uint64_t(h.width))) return PngStatus::OutOfMemory;
-    for (const PassLayout& l : passes) scatterPass(raw, l, samples, picture, rgba);
+    // The rows inflated a block at a time (inflate runs fastest with room to
+    // write), each unfiltered beside the one above it and placed; only the
+    // block and the last row before it are held.
+    uint64_t widest = 0;
+    for (const PassLayout& l : passes) widest = std::max(widest, l.rowBytes);
+    const uint64_t blockBytes = std::max<uint64_t>(kRowBlockBytes, 1 + widest);
+    std::vector<uint8_t> block, above, rgba;
+    if (!tryAssign(block, blockBytes) || !tryAssign(above, widest) || !tryAssign(rgba, 4 * uint64_t(h.width)))
+        return PngStatus::OutOfMemory;
+    const size_t bpp = std::max<size_t>(1, pngBitsPerPixel(h) / 8);
+    RowInflater inflater(chunks);
+    for (const PassLayout& l : passes) {
+        const size_t n = size_t(l.rowBytes), perBlock = size_t(blockBytes / (1 + n));
+        for (uint32_t r = 0; r < l.height;) {
+            const size_t count = std::min<size_t>(perBlock, l.height - r);
+            if (const PngStatus read = inflater.read(block.data(), count * (1 + n)); read != PngStatus::Ok) return read;
+            for (size_t i = 0; i < count; ++i, ++r) {
+                uint8_t* f = block.data() + i * (1 + n);
+                const uint8_t* prior = r == 0 ? nullptr : i > 0 ? f - n : above.data();
+                if (!unfilterRow(f, prior, n, bpp)) return PngStatus::Damaged;
+                scatterRow(f + 1, r, l, samples, picture, rgba);
+            }
+            if (n) std::memcpy(above.data(), block.data() + (count - 1) * (1 + n) + 1, n);
+        }
+    }
     out = std::move(picture);
     return PngStatus::Ok;
 }

@@ -360,7 +360,8 @@ TEST(PngRead, InterlacedImagesMatchTheirPlainTwins) {
         uint32_t bits;  // per pixel
     };
     const Case kinds[] = {{6, 8, 32}, {0, 1, 1}, {3, 2, 2}, {2, 16, 48}};
-    const std::pair<uint32_t, uint32_t> sizes[] = {{1, 1}, {2, 2}, {3, 1}, {1, 9}, {5, 5}, {9, 9}, {17, 13}};
+    // The last is inflated in several blocks of rows in its later passes.
+    const std::pair<uint32_t, uint32_t> sizes[] = {{1, 1}, {2, 2}, {3, 1}, {1, 9}, {5, 5}, {9, 9}, {17, 13}, {250, 250}};
     Bytes plte;
     for (int i = 0; i < 4; ++i) plte.insert(plte.end(), {uint8_t(60 * i), uint8_t(255 - 60 * i), uint8_t(i)});
     for (const Case& k : kinds) {
