@@ -123,6 +123,11 @@ def main():
         if len(times) >= 2 and ratio:
             limit = float(ratio.group(4)) if ratio.group(4) else 1.0
             row(rows, title, float(times[0][1]), float(times[1][1]), times[1][0], f"<= {limit:g}", limit)
+            # The editor's start with its floating windows up as well: shown beside, for information.
+            complete = re.search(r"^\s+with the floating windows shown too:\s+([\d.]+) ms", text, re.M)
+            if complete:
+                row(rows, "Start-up until the floating windows are shown too", float(complete.group(1)),
+                    float(times[1][1]), times[1][0], "(shown for information)")
 
     fits = []
     for key, b in sorted(runs.items()):

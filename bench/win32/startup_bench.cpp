@@ -1,8 +1,10 @@
 // Start-up to the first painted frame: the editor beside a minimal Win32
 // program that shows one window (this benchmark started with "--window"),
 // each started as a new process in turn, A B A B, timed from CreateProcess
-// to its window being visible and painted, then closed. Medians and their
-// ratio are printed with the goal beside them.
+// to its window being visible and painted, then closed. The editor shows its
+// floating windows after its frame has painted; the time until they are up
+// too is printed beside. Medians and their ratio are printed with the goal
+// beside them.
 #include <windows.h>
 
 #include <algorithm>
@@ -58,32 +60,43 @@ BOOL CALLBACK findVisible(HWND w, LPARAM l) {
     return TRUE;
 }
 
+struct StartTimes {
+    double painted = -1;  // the main window shown and answering after its first paint
+    double complete = -1; // and then `lastClass` shown and answering too
+};
+
 // Seconds from the start of `commandLine` to its `className` window shown
-// and answering after its first paint; negative when it never came.
-double timeStart(const std::string& commandLine, const char* className) {
+// and answering after its first paint, and to its `lastClass` window (the
+// last to come up) shown as well; negative when one never came.
+StartTimes timeStart(const std::string& commandLine, const char* className, const char* lastClass) {
+    StartTimes times;
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     std::string line = commandLine;
     const double t0 = secondsNow();
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
-    Found f{pi.dwProcessId, className, nullptr};
-    double t1 = -1;
-    for (int i = 0; i < 30000 && !f.window; ++i) {
-        EnumWindows(findVisible, reinterpret_cast<LPARAM>(&f));
-        if (!f.window) Sleep(1);
-    }
-    if (f.window) {
-        // The window answers once its thread has run its first paint.
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return times;
+    auto waitShown = [&](const char* name) -> HWND {
+        Found f{pi.dwProcessId, name, nullptr};
+        for (int i = 0; i < 30000 && !f.window; ++i) {
+            EnumWindows(findVisible, reinterpret_cast<LPARAM>(&f));
+            if (!f.window) Sleep(1);
+        }
+        // The window answers once its thread has run what came before.
         DWORD_PTR r = 0;
-        SendMessageTimeoutA(f.window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
-        t1 = secondsNow() - t0;
-        PostMessageA(f.window, WM_CLOSE, 0, 0);
+        if (f.window) SendMessageTimeoutA(f.window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
+        return f.window;
+    };
+    if (HWND main = waitShown(className)) {
+        times.painted = secondsNow() - t0;
+        if (lastClass == nullptr) times.complete = times.painted;
+        else if (waitShown(lastClass)) times.complete = secondsNow() - t0;
+        PostMessageA(main, WM_CLOSE, 0, 0);
     }
     if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    return t1;
+    return times;
 }
 
 }  // namespace
@@ -98,24 +111,28 @@ int main(int argc, char** argv) {
     SetEnvironmentVariableA("EASELRY_SETTINGS_KEY", "Software\\IkonelBench\\Startup");
     const std::string editor = "\"" + folder + "easelry.exe\"";
     const std::string minimal = "\"" + std::string(self) + "\" --window";
-    timeStart(editor, "PXWFrame");  // warm-up: the first start fills Wine's caches
-    timeStart(minimal, "MinimalBenchWindow");
-    std::vector<double> a, b;
+    // The editor's floating windows come up after its frame has painted; the
+    // palette is the last of them.
+    timeStart(editor, "PXWFrame", "PXWPAlette");  // warm-up: the first start fills Wine's caches
+    timeStart(minimal, "MinimalBenchWindow", nullptr);
+    std::vector<double> a, b, all;
     for (int i = 0; i < kRuns; ++i) {
-        const double ta = timeStart(editor, "PXWFrame");
-        const double tb = timeStart(minimal, "MinimalBenchWindow");
-        if (ta < 0 || tb < 0) {
+        const StartTimes ta = timeStart(editor, "PXWFrame", "PXWPAlette");
+        const StartTimes tb = timeStart(minimal, "MinimalBenchWindow", nullptr);
+        if (ta.complete < 0 || tb.painted < 0) {
             std::puts("a program did not show its window");
             return 1;
         }
-        a.push_back(ta);
-        b.push_back(tb);
+        a.push_back(ta.painted);
+        all.push_back(ta.complete);
+        b.push_back(tb.painted);
     }
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\IkonelBench");
-    const double ma = median(a), mb = median(b);
+    const double ma = median(a), mb = median(b), mall = median(all);
     std::printf("Start-up to the first painted frame, median of %d runs each\n", kRuns);
     std::printf("  editor:          %8.1f ms\n", ma * 1000);
     std::printf("  minimal window:  %8.1f ms\n", mb * 1000);
     std::printf("  editor / minimal: %.2f (goal: at most 1.5)\n", ma / mb);
+    std::printf("  with the floating windows shown too: %.1f ms, %.2f the minimal window\n", mall * 1000, mall / mb);
     return 0;
 }
