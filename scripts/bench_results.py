@@ -34,25 +34,30 @@ def ms(b):
 # Measured causes, printed under the table for each kind of row that missed
 # its goal in the run.
 NOTES = [
-    ("Start-up", """**Start-up.** Measured under Wine with timestamps from process creation (median of three starts):
-both programs reach their entry point after about 150–190 ms (process and DLL start-up). The minimal
-program paints about 20 ms later; the editor about 390 ms later: the main toolbar 35 ms and the tool,
-window, transform and format buttons 30 ms (about 60 child windows), placing the frame together with
-creating the palette and preview windows 45–60 ms (each floating window is an X window of its own),
-showing the floating windows 20 ms, the recent files and the title 19 ms, the first views 23 ms,
-ShowWindow of the frame 83 ms and its first paint 58 ms. The statically imported comdlg32, ole32,
-shell32, comctl32 and windowscodecs cost about 30 ms together (measured by loading them into the
-minimal program). Deferring the floating windows until after the first paint would save about 80 ms;
-the goal needs the editor's own part below about 110 ms, which Wine's cost per window does not allow
-with the frame's controls as they are."""),
-    ("canvas render", """**Canvas render.** The render writes the same 16 MB as the copy it is measured against, each
-canvas row once with stores that bypass the cache, from at most two rows built per image row. On this
-shared virtual machine the 256 x 256 grid and texture rows have measured from 1.3x the copy (quiet
-runs, where all rows met the goal) to 2.7x (a loaded run, where the copy itself varied by 17 %); the
-256 x 256 rows without grid stay near 1x. What remains above the copy is building the grid rows (a
-fill and a grid column per 8-pixel cell) and reading and colouring each image row."""),
-    ("PNG decode", """**PNG decode.** On the flat picture both decoders spend nearly all their time in the same zlib
-inflate; the two sit at a ratio of about 1.0, and a run lands either side of it."""),
+    ("Start-up", """**Start-up.** Measured under Wine with timestamps from process creation: both programs reach
+their entry point after about 150–165 ms (process and DLL start-up); the minimal program paints about
+20 ms later. The editor shows its frame first: the palette, preview and Paint Modifiers windows are made
+from a message posted after the frame's first paint (the row "until the floating windows are shown
+too" gives that time as well), and the views are brought up to date once at start instead of three
+times. From its entry to the painted frame it still spends about 250 ms: the frame with its menu 25 ms,
+the main toolbar 23 ms, the 22 owner-drawn tool, window, transform and format buttons 24 ms, the File
+menu and recent files 11 ms, the first views 15 ms, ShowWindow 65–73 ms and the first paint 41 ms. The
+buttons are most of it: the same start without them measured 1.74x the minimal window (300.7 vs
+173.2 ms), so under Wine each button window costs about 5 ms across its creation, its showing and its
+first paint (a plain window class in their place measured the same). With each button a window of its
+own, as the program's design has them, the goal is out of reach under Wine; drawing each strip of
+buttons in one window would be the next step."""),
+    ("canvas render", """**Canvas render.** The render writes the same 16 MB as the copy it is measured against, as one
+run of 16-byte stores that bypass the cache, carried across the ends of rows (the grid's canvas is 2047
+pixels wide, and rows of odd width otherwise left a partly written line at every row end); each image
+row is read in one loop per bit count, coloured once, and at most two canvas rows are built from it,
+four pixels at a time. Profiled, about 60 % of a 256 x 256 render is those stores; in quiet runs every
+row meets the goal (256 x 256 with grid or texture at 1.28–1.46x the copy), and on this shared machine
+a loaded run can put the 256 x 256 grid and texture rows above it."""),
+    ("PNG decode", """**PNG decode.** On the flat picture both decoders spend most of their time in the same zlib
+inflate and its Adler-32 check; the reader now inflates a block of rows at a time (it no longer holds
+the whole inflated image, 48 MB for a 4000 x 3000 RGBA picture) and undoes Sub rows a pixel at a time,
+and the two sit at a ratio of about 1.0, a run landing either side of it."""),
     ("NeuQuant", """**NeuQuant.** The goal holds only against libimagequant on one thread: `make bench` starts the run
 with OMP_NUM_THREADS=1 (OpenMP reads it when its library loads); a run without it skips the peer."""),
     ("icon read + write", """**Icon read + write.** Most of both programs' time on the 256 x 256 file is zlib's deflate at the
