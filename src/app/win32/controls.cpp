@@ -90,10 +90,13 @@ HWND button(int id) {
     return nullptr;
 }
 
-void addTool(HWND control, int id) {
+// The tooltip of a control; `relayed`: the control's own subclass hands the
+// tooltip its mouse messages (the owner-drawn buttons), else the tooltip
+// subclasses the control for them.
+void addTool(HWND control, int id, bool relayed = false) {
     TOOLINFOA ti{};
     ti.cbSize = sizeof ti;
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.uFlags = TTF_IDISHWND | (relayed ? 0u : UINT(TTF_SUBCLASS));
     ti.hwnd = shell().frame;
     ti.uId = reinterpret_cast<UINT_PTR>(control);
     ti.lpszText = LPSTR_TEXTCALLBACKA;
@@ -102,6 +105,14 @@ void addTool(HWND control, int id) {
 }
 
 LRESULT CALLBACK buttonSubclass(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    // Moves, presses and releases (not double clicks) go to the tooltip too.
+    if (ui.tooltip && (m == WM_MOUSEMOVE || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_RBUTTONDOWN ||
+                       m == WM_RBUTTONUP || m == WM_MBUTTONDOWN || m == WM_MBUTTONUP)) {
+        MSG relay{w, m, wp, lp, GetMessageTime(), {}};
+        const DWORD at = GetMessagePos();
+        relay.pt = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+        SendMessageA(ui.tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
+    }
     switch (m) {
         case WM_LBUTTONDOWN: {
             // The Brush, Color Eraser and shape buttons open their options at the press.
@@ -136,7 +147,7 @@ HWND makeButton(int id, int x, int y, int w, int h) {
     if (!b) return nullptr;
     SetWindowSubclass(b, buttonSubclass, 1, 0);
     ui.buttons.push_back(b);
-    addTool(b, id);
+    addTool(b, id, true);
     return b;
 }
 

@@ -324,32 +324,55 @@ TEST_F(Controls, TheColorLocatorBlinksThePaletteCellToo) {
         << "the blink ends";
 }
 
+// Rests the real pointer on the middle of `control` and waits for a
+// tooltip: its window, or nothing, and its text.
+HWND tooltipOver(HWND control, std::string& text) {
+    RECT r;
+    GetClientRect(control, &r);
+    realPointerTo(control, {r.right / 2, r.bottom / 2});
+    realPointerTo(control, {r.right / 2 + 1, r.bottom / 2});
+    HWND tip = nullptr;
+    if (!pumpUntil([&] {
+            for (HWND w : gui::topLevelWindows(GetCurrentProcessId(), "tooltips_class32", true)) tip = w;
+            return tip != nullptr;
+        }, 5000))
+        return nullptr;
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    if (!SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info))) return nullptr;
+    wchar_t buffer[512] = {};
+    info.lpszText = buffer;
+    SendMessageW(tip, TTM_GETTEXTW, std::size(buffer), reinterpret_cast<LPARAM>(&info));
+    text = gui::narrow(buffer);
+    return tip;
+}
+
 TEST_F(Controls, TheEditModeSelectorHasItsTooltip) {
     storeFirstFormat(16, 16, WindowsXP);
     ASSERT_TRUE(startFront());
     HWND selector = GetDlgItem(shell().toolbar, 1113);
     ASSERT_TRUE(selector && IsWindowVisible(selector));
-    RECT r;
-    GetClientRect(selector, &r);
-    realPointerTo(selector, {r.right / 2, r.bottom / 2});
-    realPointerTo(selector, {r.right / 2 + 1, r.bottom / 2});
-    HWND tip = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        for (HWND w : gui::topLevelWindows(GetCurrentProcessId(), "tooltips_class32", true)) tip = w;
-        return tip != nullptr;
-    }, 5000)) << "a tooltip shows";
-    TOOLINFOW info{};
-    info.cbSize = sizeof info;
-    ASSERT_TRUE(SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info)));
-    wchar_t text[512] = {};
-    info.lpszText = text;
-    SendMessageW(tip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&info));
-    EXPECT_EQ(gui::narrow(text), loadText(889));
+    std::string text;
+    HWND tip = tooltipOver(selector, text);
+    ASSERT_NE(tip, nullptr) << "a tooltip shows";
+    EXPECT_EQ(text, loadText(889));
     RECT shown;
     GetWindowRect(tip, &shown);
     EXPECT_LE(shown.right - shown.left, 300 + 16) << "kept to 300 pixels (and its margins)";
     EXPECT_GT(shown.bottom - shown.top, 2 * 13) << "on several lines";
     screenshot();
+}
+
+// The pointer resting on a tool button (whose mouse messages its own
+// subclass relays to the tooltip) shows the tool's name.
+TEST_F(Controls, AToolButtonNamesItsToolInATooltip) {
+    ASSERT_TRUE(startFront());
+    HWND pencil = GetDlgItem(shell().frame, 1077);
+    ASSERT_NE(pencil, nullptr);
+    std::string text;
+    ASSERT_NE(tooltipOver(pencil, text), nullptr) << "a tooltip shows";
+    EXPECT_EQ(text, loadText(1077 - 224));
+    screenshot("tool-tooltip");
 }
 
 // The New and Remove Image Format buttons show their whole 18-pixel images.
