@@ -189,6 +189,13 @@ void realPointerTo(HWND window, POINT client) {
 }
 
 void realButton(bool down, bool right) {
+    if (gui::xPointerButton(down, right)) {
+        // The press reaches this thread through the X server: wait for it.
+        const int key = right ? VK_RBUTTON : VK_LBUTTON;
+        pumpUntil([&] { return (GetAsyncKeyState(key) < 0) == down; }, 3000);
+        pumpPending();
+        return;
+    }
     INPUT in{};
     in.type = INPUT_MOUSE;
     in.mi.dwFlags = right ? (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP)

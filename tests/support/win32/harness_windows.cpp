@@ -332,11 +332,23 @@ bool clickWithPointer(HWND window) {
             },
             2000))
         return false;
+    if (xPointerButton(true)) {
+        const bool pressed = waitUntil([] { return GetAsyncKeyState(VK_LBUTTON) < 0; }, 3000);
+        return xPointerButton(false) && waitUntil([] { return GetAsyncKeyState(VK_LBUTTON) >= 0; }, 3000) && pressed;
+    }
     INPUT inputs[2]{};
     inputs[0].type = inputs[1].type = INPUT_MOUSE;
     inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     return SendInput(2, inputs, sizeof(INPUT)) == 2;
+}
+
+bool xPointerButton(bool down, bool right) {
+    static const bool available =
+        underWine() && GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES;
+    if (!available) return false;
+    return startUnixProgram(std::string("Z:\\usr\\bin\\xdotool ") + (down ? "mousedown " : "mouseup ") +
+                            (right ? "3" : "1"));
 }
 
 bool clickWithPointerUntil(HWND window, const std::function<bool()>& done, DWORD eachMs) {
