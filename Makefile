@@ -60,8 +60,13 @@ fuzz-ci: setup native $(FUZZ)/build.ninja
 	cmake --build $(FUZZ) -j $(JOBS)
 	scripts/fuzz.sh $(FUZZ) $${FUZZ_SECONDS:-30}
 
+# The native benchmarks run on one processor: the program and its peers in
+# the same process, on the same core, so that moves between cores do not
+# weigh on one more than the other.
+PIN := $(shell command -v taskset >/dev/null 2>&1 && echo taskset -c 1)
+
 bench: native win64
-	OMP_NUM_THREADS=1 $(NATIVE)/easelry_bench --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+	OMP_NUM_THREADS=1 $(PIN) $(NATIVE)/easelry_bench --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
 	  --benchmark_out=build/bench-native.json --benchmark_out_format=json
 	@for b in $(WIN64)/bin/*_bench.exe; do \
 	  scripts/with-display.sh scripts/wine-run.sh $$b 2>/dev/null | tee build/bench-$$(basename $$b .exe).txt; done

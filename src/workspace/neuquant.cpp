@@ -2,7 +2,12 @@
 #include "workspace/neuquant.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace easelry {
 
@@ -44,8 +49,41 @@ constexpr size_t kSmallPrimes[4] = {241, 239, 233, 251};
 
 // Moves `v` towards `target` by weight / scale of the distance (truncated
 // towards zero, so a value never overshoots).
-inline void pull(int32_t& v, int32_t target, int64_t weight, int64_t scale) {
-    v -= int32_t(weight * (int64_t(v) - target) / scale);
+inline void pull(int16_t& v, int32_t target, int64_t weight, int64_t scale) {
+    v = int16_t(v - int32_t(weight * (int64_t(v) - target) / scale));
+}
+
+// The first of the kNetSize values equal to `v`, which one of them is.
+int firstAt(const int16_t* values, int16_t v) {
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi16(v);
+    for (int i = 0; i < NeuQuant::kNetSize; i += 8) {
+        const int hits = _mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(values + i)), want));
+        if (hits) return i + std::countr_zero(unsigned(hits)) / 2;
+    }
+    return 0;
+#else
+    int i = 0;
+    while (values[i] != v) ++i;
+    return i;
+#endif
+}
+
+int firstAt(const int32_t* values, int32_t v) {
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi32(v);
+    for (int i = 0; i < NeuQuant::kNetSize; i += 4) {
+        const int hits = _mm_movemask_epi8(
+            _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(values + i)), want));
+        if (hits) return i + std::countr_zero(unsigned(hits)) / 4;
+    }
+    return 0;
+#else
+    int i = 0;
+    while (values[i] != v) ++i;
+    return i;
+#endif
 }
 
 }  // namespace
@@ -62,7 +100,7 @@ void NeuQuant::reset() {
     for (int i = 0; i < kNetSize; ++i) {
         // A grey ramp from black to white.
         const int32_t v = (int32_t(i) << (kNetBiasShift + 8)) / kNetSize;
-        netB_[size_t(i)] = netG_[size_t(i)] = netR_[size_t(i)] = v;
+        netB_[size_t(i)] = netG_[size_t(i)] = netR_[size_t(i)] = int16_t(v);
         freq_[size_t(i)] = kIntBias / kNetSize;
         bias_[size_t(i)] = 0;
     }
@@ -78,24 +116,25 @@ int NeuQuant::contest(int32_t b, int32_t g, int32_t r) {
     // the least of each distance. The winners are the first neurons at the
     // least distances, as one scan in order would find them. Channels are
     // below 2^12 and a bias is 32 bits, so 32 bits hold every term.
-    alignas(32) std::array<int32_t, kNetSize> dist, biasDist;
+    // The distances in 16 bits: each channel's difference is below 2^12 and
+    // their sum below 2^14.
+    alignas(32) std::array<int16_t, kNetSize> dist;
+    alignas(32) std::array<int32_t, kNetSize> biasDist;
+    const int16_t b16 = int16_t(b), g16 = int16_t(g), r16 = int16_t(r);
+    auto gap = [](int16_t x, int16_t y) { return int16_t(x > y ? x - y : y - x); };
+    for (int i = 0; i < kNetSize; ++i)
+        dist[size_t(i)] = int16_t(gap(netB_[size_t(i)], b16) + gap(netG_[size_t(i)], g16) + gap(netR_[size_t(i)], r16));
     for (int i = 0; i < kNetSize; ++i) {
-        const int32_t d = std::abs(netB_[size_t(i)] - b) + std::abs(netG_[size_t(i)] - g) +
-                          std::abs(netR_[size_t(i)] - r);
-        dist[size_t(i)] = d;
-        biasDist[size_t(i)] = d - (bias_[size_t(i)] >> (kIntBiasShift - kNetBiasShift));
+        biasDist[size_t(i)] = int32_t(dist[size_t(i)]) - (bias_[size_t(i)] >> (kIntBiasShift - kNetBiasShift));
         const int32_t betaFreq = freq_[size_t(i)] >> kBetaShift;
         freq_[size_t(i)] -= betaFreq;
         bias_[size_t(i)] += betaFreq << kGammaShift;
     }
-    int32_t least = INT32_MAX, leastBiased = INT32_MAX;
-    for (int i = 0; i < kNetSize; ++i) {
-        least = std::min(least, dist[size_t(i)]);
-        leastBiased = std::min(leastBiased, biasDist[size_t(i)]);
-    }
-    int best = 0, bestBiased = 0;
-    while (dist[size_t(best)] != least) ++best;
-    while (biasDist[size_t(bestBiased)] != leastBiased) ++bestBiased;
+    int16_t least = INT16_MAX;
+    for (int i = 0; i < kNetSize; ++i) least = std::min(least, dist[size_t(i)]);
+    int32_t leastBiased = INT32_MAX;
+    for (int i = 0; i < kNetSize; ++i) leastBiased = std::min(leastBiased, biasDist[size_t(i)]);
+    const int best = firstAt(dist.data(), least), bestBiased = firstAt(biasDist.data(), leastBiased);
     freq_[size_t(best)] += kBeta;
     bias_[size_t(best)] -= kBetaGamma;
     return bestBiased;
@@ -153,7 +192,20 @@ bool NeuQuant::learn(const uint8_t* bgr, size_t pixelCount) {
     setRadiusPowers(rad, alpha);
 
     size_t pos = 0;
+    // The walk jumps across the whole picture, so each sample would wait for
+    // memory: the one a few steps ahead is asked for early.
+    constexpr size_t kAhead = 4;
+    size_t ahead = 0;
+    for (size_t k = 0; k < kAhead; ++k) {
+        ahead += step;
+        if (ahead >= bytes) ahead -= bytes;
+    }
     for (size_t done = 0; done < samples;) {
+#if defined(__GNUC__)
+        __builtin_prefetch(bgr + ahead);
+#endif
+        ahead += step;
+        if (ahead >= bytes) ahead -= bytes;
         const int32_t b = int32_t(bgr[pos]) << kNetBiasShift;
         const int32_t g = int32_t(bgr[pos + 1]) << kNetBiasShift;
         const int32_t r = int32_t(bgr[pos + 2]) << kNetBiasShift;

@@ -50,8 +50,10 @@ private:
     void buildIndex();
 
     // The neurons' colours, one array a channel so that the contest over all
-    // of them runs several neurons a step.
-    std::array<int32_t, kNetSize> netB_{}, netG_{}, netR_{};
+    // of them runs several neurons a step. A channel stays within 0 to
+    // 255 << 4 (each move is towards a sample), so 16 bits hold it, and the
+    // distances of the contest too.
+    alignas(16) std::array<int16_t, kNetSize> netB_{}, netG_{}, netR_{};
     std::array<int32_t, kNetSize> freq_{};
     std::array<int32_t, kNetSize> bias_{};
     std::array<int32_t, 32> radPower_{};
