@@ -208,14 +208,18 @@ struct CellPainter {
         const bool blended = mode == kXpViewBlendedEditAll || mode == kXpViewBlendedEditColor ||
                              mode == kXpViewBlendedEditAlpha;
         if (image.bitCount() == 32 && !texture && blended) {
+            // The background's share under each alpha, as a buffer pixel, found once a row.
+            uint32_t backgroundShare[256];
             const uint32_t bgR = view.background & 0xFF, bgG = (view.background >> 8) & 0xFF,
                            bgB = (view.background >> 16) & 0xFF;
+            for (uint32_t a = 0; a < 256; ++a)
+                backgroundShare[a] =
+                    (div255(bgR * (255 - a)) << 16) | (div255(bgG * (255 - a)) << 8) | div255(bgB * (255 - a));
             for (int32_t i = 0; i < n; ++i) {
-                const uint32_t v = states[i].value, a = v >> 24, rest = 255 - a;
-                const uint32_t r = div255((v & 0xFF) * a) + div255(bgR * rest);
-                const uint32_t g = div255(((v >> 8) & 0xFF) * a) + div255(bgG * rest);
-                const uint32_t b = div255(((v >> 16) & 0xFF) * a) + div255(bgB * rest);
-                over1[i] = over2[i] = bufferPixel(r | (g << 8) | (b << 16));
+                const uint32_t v = states[i].value, a = v >> 24;
+                const uint32_t own = (div255((v & 0xFF) * a) << 16) | (div255(((v >> 8) & 0xFF) * a) << 8) |
+                                     div255(((v >> 16) & 0xFF) * a);
+                over1[i] = over2[i] = own + backgroundShare[a];  // no channel passes 255
             }
             return false;
         }
@@ -416,7 +420,12 @@ bool renderCanvas(const ImageFormat& image, const CanvasView& view, PixelBuffer&
                 for (int32_t px = left; px < right; px += 4)
                     for (int32_t i = px; i < px + 4; ++i) row[i] = (a & ~mask[i]) | (b & mask[i]);
             }
-            for (int32_t px = right; px < std::min(left + cw, w); ++px) row[px] = gridRow[k][size_t(px)];
+            const int32_t end = std::min(left + cw, w);
+            if (g == 1) {
+                if (right < end) row[right] = gridRow[k][size_t(right)];
+            } else {
+                for (int32_t px = right; px < end; ++px) row[px] = gridRow[k][size_t(px)];
+            }
         }
     };
     CanvasStream out(canvas.pixels.data());
