@@ -34,19 +34,20 @@ def ms(b):
 # Measured causes, printed under the table for each kind of row that missed
 # its goal in the run.
 NOTES = [
-    ("Start-up", """**Start-up.** Measured under Wine with timestamps from process creation: both programs reach
-their entry point after about 150–165 ms (process and DLL start-up); the minimal program paints about
-20 ms later. The editor shows its frame first: the palette, preview and Paint Modifiers windows are made
-from a message posted after the frame's first paint (the row "until the floating windows are shown
-too" gives that time as well), and the views are brought up to date once at start instead of three
-times. From its entry to the painted frame it still spends about 250 ms: the frame with its menu 25 ms,
-the main toolbar 23 ms, the 22 owner-drawn tool, window, transform and format buttons 24 ms, the File
-menu and recent files 11 ms, the first views 15 ms, ShowWindow 65–73 ms and the first paint 41 ms. The
-buttons are most of it: the same start without them measured 1.74x the minimal window (300.7 vs
-173.2 ms), so under Wine each button window costs about 5 ms across its creation, its showing and its
-first paint (a plain window class in their place measured the same). With each button a window of its
-own, as the program's design has them, the goal is out of reach under Wine; drawing each strip of
-buttons in one window would be the next step."""),
+    ("Start-up", """**Start-up.** Measured under Wine with timestamps from process creation: both programs reach their
+entry point after about 150–165 ms (process and DLL start-up); the minimal program paints about 20 ms
+later. The editor shows its frame first: the palette, preview and Paint Modifiers windows are made from
+a message posted after the frame's first paint (the row "until the floating windows are shown too"
+gives that time as well), the views are brought up to date once at start instead of three times, and
+each button's tooltip is fed from the button's own subclass (not a second one). From its entry to the
+painted frame it still spends about 250 ms: the frame with its menu 25 ms, the main toolbar 23 ms, the
+22 owner-drawn tool, window, transform and format buttons 24 ms, the File menu and recent files 11 ms,
+the first views 15 ms, ShowWindow 65–73 ms and the first paint 41 ms. The buttons are most of it: the
+same start without them measured 1.74x the minimal window (300.7 vs 173.2 ms), so under Wine each
+button window costs about 5 ms across its creation, its showing and its first paint (a plain window
+class in their place measured the same). With each button a window of its own, as the program's design
+has them, the goal is out of reach under Wine; drawing each strip of buttons in one window would be the
+next step."""),
     ("canvas render", """**Canvas render.** The render writes the same 16 MB as the copy it is measured against, as one
 run of 16-byte stores that bypass the cache, carried across the ends of rows (the grid's canvas is 2047
 pixels wide, and rows of odd width otherwise left a partly written line at every row end); each image
@@ -171,6 +172,19 @@ def main():
         print("|---|---|---|")
         for f in fits:
             print(f)
+        print()
+        # How the time grew from one size to the next (four times the pixels) in this run.
+        steps = []
+        for area in ("blank", "comb", "serpentine"):
+            times = [runs.get(f"BM_FloodFill/{area}/{side}") for side in (32, 64, 128, 256)]
+            if all(times):
+                factors = ", ".join(f"{ms(b) / ms(a):.1f}x" for a, b in zip(times, times[1:]))
+                steps.append(f"{area} {factors}")
+        if steps:
+            print("Time for four times the pixels, from one size to the next (4x is linear): " + "; ".join(steps) + ".")
+            print("Google Benchmark picks the curve with the least error, and on this machine the comb and")
+            print("serpentine areas have been fitted N in some runs and N lg N in others: the noise is larger than")
+            print("the difference between the two curves over this range of sizes.")
 
 
 if __name__ == "__main__":
