@@ -200,8 +200,8 @@ bool reachableAt(HWND window, POINT at);
 bool mappedOnDisplay(HWND window, DWORD timeoutMs = 5000);
 // Under Wine: presses or releases the pointer's left (or right) button in
 // the X server, as a mouse does, so that Wine and X agree on the buttons
-// (SendInput alone leaves X unaware, and Wine now and then brings its state
-// back to X's: a release or a press arrives that nobody made). The caller
+// (with SendInput alone X is unaware of them, and now and then a release or
+// a press arrives that nobody made). The caller
 // waits for GetAsyncKeyState to show it. False when X cannot be reached
 // that way (not under Wine, no xdotool): SendInput is then the way.
 bool xPointerButton(bool down, bool right = false);
