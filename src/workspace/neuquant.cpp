@@ -53,30 +53,18 @@ inline void pull(int16_t& v, int32_t target, int64_t weight, int64_t scale) {
     v = int16_t(v - int32_t(weight * (int64_t(v) - target) / scale));
 }
 
-// The first of the kNetSize values equal to `v`, which one of them is.
-int firstAt(const int16_t* values, int16_t v) {
+// The first of the kNetSize values equal to `v`, which one of them is
+// (16- or 32-bit values, compared a vector at a time).
+template <typename T>
+int firstAt(const T* values, T v) {
+    static_assert(sizeof(T) == 2 || sizeof(T) == 4);
 #if defined(__SSE2__)
-    const __m128i want = _mm_set1_epi16(v);
-    for (int i = 0; i < NeuQuant::kNetSize; i += 8) {
-        const int hits = _mm_movemask_epi8(
-            _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(values + i)), want));
-        if (hits) return i + std::countr_zero(unsigned(hits)) / 2;
-    }
-    return 0;
-#else
-    int i = 0;
-    while (values[i] != v) ++i;
-    return i;
-#endif
-}
-
-int firstAt(const int32_t* values, int32_t v) {
-#if defined(__SSE2__)
-    const __m128i want = _mm_set1_epi32(v);
-    for (int i = 0; i < NeuQuant::kNetSize; i += 4) {
-        const int hits = _mm_movemask_epi8(
-            _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(values + i)), want));
-        if (hits) return i + std::countr_zero(unsigned(hits)) / 4;
+    constexpr int kLanes = 16 / int(sizeof(T));
+    const __m128i want = sizeof(T) == 2 ? _mm_set1_epi16(int16_t(v)) : _mm_set1_epi32(int32_t(v));
+    for (int i = 0; i < NeuQuant::kNetSize; i += kLanes) {
+        const __m128i got = _mm_load_si128(reinterpret_cast<const __m128i*>(values + i));
+        const int hits = _mm_movemask_epi8(sizeof(T) == 2 ? _mm_cmpeq_epi16(got, want) : _mm_cmpeq_epi32(got, want));
+        if (hits) return i + std::countr_zero(unsigned(hits)) / int(sizeof(T));
     }
     return 0;
 #else
