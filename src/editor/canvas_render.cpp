@@ -107,6 +107,10 @@ struct CellPainter {
     // of alpha a, channel by channel (what colours() adds to the premultiplied colour).
     bool textureShares = false;
     uint32_t share1[256] = {}, share2[256] = {};
+    // For rows of 32-bit pixels blended over the background: its share under
+    // a pixel of alpha a, as a buffer pixel.
+    bool backgroundShares = false;
+    uint32_t backgroundShare[256] = {};
     // Indexed images: each entry's colour as a buffer pixel, looked up once.
     bool indexed = false;
     uint32_t tablePixel[256] = {};
@@ -137,6 +141,14 @@ struct CellPainter {
                 share2[a] = two;
             }
             textureShares = true;
+        }
+        if (!texture && image.bitCount() == 32) {
+            const uint32_t bgR = view.background & 0xFF, bgG = (view.background >> 8) & 0xFF,
+                           bgB = (view.background >> 16) & 0xFF;
+            for (uint32_t a = 0; a < 256; ++a)
+                backgroundShare[a] =
+                    (div255(bgR * (255 - a)) << 16) | (div255(bgG * (255 - a)) << 8) | div255(bgB * (255 - a));
+            backgroundShares = true;
         }
         if (image.bitCount() > 8) return;
         for (uint32_t i = 0; i < 256; ++i) tablePixel[i] = bufferPixel(image.tableColor(i) & 0xFFFFFFu);
@@ -207,14 +219,7 @@ struct CellPainter {
         const int32_t mode = display.xpEditMode;
         const bool blended = mode == kXpViewBlendedEditAll || mode == kXpViewBlendedEditColor ||
                              mode == kXpViewBlendedEditAlpha;
-        if (image.bitCount() == 32 && !texture && blended) {
-            // The background's share under each alpha, as a buffer pixel, found once a row.
-            uint32_t backgroundShare[256];
-            const uint32_t bgR = view.background & 0xFF, bgG = (view.background >> 8) & 0xFF,
-                           bgB = (view.background >> 16) & 0xFF;
-            for (uint32_t a = 0; a < 256; ++a)
-                backgroundShare[a] =
-                    (div255(bgR * (255 - a)) << 16) | (div255(bgG * (255 - a)) << 8) | div255(bgB * (255 - a));
+        if (backgroundShares && blended) {
             for (int32_t i = 0; i < n; ++i) {
                 const uint32_t v = states[i].value, a = v >> 24;
                 const uint32_t own = (div255((v & 0xFF) * a) << 16) | (div255(((v >> 8) & 0xFF) * a) << 8) |
