@@ -81,12 +81,11 @@ uint32_t passExtent(uint32_t size, uint32_t start, uint32_t step) {
     return size > start ? (size - start + step - 1) / step : 0;
 }
 
-// The image as the passes lay it out in the inflated data.
+// One pass of the image as its rows come in the inflated data.
 struct PassLayout {
     Pass pass;
     uint32_t width = 0, height = 0;
     uint64_t rowBytes = 0;
-    uint64_t offset = 0;  // of its first filter byte
 };
 
 // Every non-empty pass (one for a plain image) and the bytes they need.
@@ -102,7 +101,6 @@ uint64_t layPasses(const PngHeader& h, std::vector<PassLayout>& out) {
         l.height = passExtent(h.height, l.pass.y0, l.pass.dy);
         if (l.width == 0 || l.height == 0) continue;  // an empty pass has no rows at all, not even filter bytes
         l.rowBytes = rowBytesOf(l.width, bpp);
-        l.offset = total;
         total += uint64_t(l.height) * (1 + l.rowBytes);
         out.push_back(l);
     }
